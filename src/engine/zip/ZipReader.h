@@ -1,0 +1,41 @@
+#pragma once
+// Reads a zip archive held in memory, entry by entry, in the archive's own order.
+#include <memory>
+#include <string>
+
+#include "engine/base/Bytes.h"
+
+namespace eng {
+
+class ZipReader {
+public:
+    // Opens the bytes (copied or kept alive by the reader); null when they are not a zip.
+    static std::unique_ptr<ZipReader> open(Bytes data);
+    ~ZipReader();
+
+    int entryCount() const;
+
+    struct Entry {
+        std::string name;
+        bool isDirectory = false;  // name ends in "/"
+        bool isSymlink = false;    // unix mode in the external attributes says link
+        uint64_t size = 0;         // uncompressed
+    };
+    // Moves to the first / next entry; false when there is none.
+    bool firstEntry(Entry& entry);
+    bool nextEntry(Entry& entry);
+    // The current entry's uncompressed bytes; false when they cannot be read (corrupt,
+    // wrong checksum, or larger than maxSize).
+    bool readCurrent(Bytes& out, uint64_t maxSize = uint64_t(1) << 31);
+
+    // Looks an entry up by name.
+    bool readEntry(const std::string& name, Bytes& out, uint64_t maxSize = uint64_t(1) << 31);
+
+private:
+    struct Impl;
+    explicit ZipReader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    int index_ = -1;
+};
+
+} // namespace eng
