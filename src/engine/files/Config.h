@@ -1,7 +1,9 @@
 #pragma once
 // Configuration values: the defaults in the asset root's "config.json", overridden by
 // $XDG_CONFIG_HOME/orvelline/config.json (~/.config/orvelline/config.json), then by values
-// set from the command line. Keys are dotted paths into the JSON objects ("store.base_url").
+// set from the command line. Keys are dotted paths into the JSON objects ("store.base_url");
+// strings are kept as they are, numbers and booleans as their text, arrays as compact JSON,
+// and a null in a later layer removes the key.
 // Service addresses, accounts, passwords and keys live here, never in code.
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,8 @@ public:
 
 private:
     std::unordered_map<std::string, std::string> values_; // flattened: numbers and booleans as text
+    // Command-line values: they win over the files whenever those are (re)loaded.
+    std::unordered_map<std::string, std::string> overrides_;
 };
 
 } // namespace eng
