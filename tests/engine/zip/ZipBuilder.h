@@ -1,0 +1,82 @@
+#pragma once
+// Builds zip archives in memory with libzip's writing side, for tests of the readers.
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "engine/base/Bytes.h"
+
+namespace test_zip {
+
+class ZipBuilder {
+public:
+    ZipBuilder() {
+        zip_error_t error;
+        zip_error_init(&error);
+        source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+        archive_ = source_ ? zip_open_from_source(source_, ZIP_TRUNCATE, &error) : nullptr;
+        zip_error_fini(&error);
+        if (!archive_) throw std::runtime_error("zip builder could not start");
+        zip_source_keep(source_); // we read the finished bytes from it after zip_close
+    }
+    ~ZipBuilder() {
+        if (archive_) zip_discard(archive_);
+        if (source_) zip_source_free(source_);
+    }
+    ZipBuilder(const ZipBuilder&) = delete;
+    ZipBuilder& operator=(const ZipBuilder&) = delete;
+
+    ZipBuilder& file(const std::string& name, const std::string& content, bool compress = true) {
+        const zip_int64_t index = addData(name, content);
+        zip_set_file_compression(archive_, zip_uint64_t(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        return *this;
+    }
+    ZipBuilder& directory(const std::string& name) {
+        if (zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_dir_add " + name);
+        return *this;
+    }
+    // A unix symbolic link: the entry's data is the link target.
+    ZipBuilder& symlink(const std::string& name, const std::string& target) {
+        const zip_int64_t index = addData(name, target);
+        zip_file_set_external_attributes(archive_, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(S_IFLNK | 0777) << 16);
+        return *this;
+    }
+
+    eng::Bytes bytes() {
+        if (zip_close(archive_) != 0) throw std::runtime_error("zip_close");
+        archive_ = nullptr;
+        eng::Bytes out;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(source_, &st) != 0 || zip_source_open(source_) != 0) throw std::runtime_error("zip source");
+        out.resize(size_t(st.size));
+        const zip_int64_t n = zip_source_read(source_, out.data(), out.size());
+        zip_source_close(source_);
+        if (n != zip_int64_t(out.size())) throw std::runtime_error("zip source read");
+        return out;
+    }
+
+private:
+    zip_int64_t addData(const std::string& name, const std::string& content) {
+        // libzip copies nothing until zip_close, so the bytes must outlive the builder's calls.
+        char* copy = static_cast<char*>(std::malloc(content.size() + 1));
+        std::memcpy(copy, content.data(), content.size());
+        zip_source_t* data = zip_source_buffer(archive_, copy, content.size(), 1);
+        const zip_int64_t index = zip_file_add(archive_, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(data);
+            throw std::runtime_error("zip_file_add " + name);
+        }
+        return index;
+    }
+
+    zip_source_t* source_ = nullptr;
+    zip_t* archive_ = nullptr;
+};
+
+} // namespace test_zip
