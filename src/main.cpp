@@ -1,2 +1,6 @@
-#include <cstdio>
-int main() { std::puts("orvelline"); return 0; }
+#include <string>
+#include <vector>
+
+#include "app/shell/App.h"
+
+int main(int argc, char** argv) { return runApplication(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -1,0 +1,80 @@
+#include "app/shell/App.h"
+
+#include <cstdio>
+
+#include "app/shell/DemoScene.h"
+#include "app/shell/Options.h"
+#include "app/shell/Resolution.h"
+#include "engine/files/Config.h"
+#include "engine/files/FileUtils.h"
+#include "engine/harness/ScriptRunner.h"
+#include "engine/scene/Director.h"
+
+using namespace eng;
+
+namespace {
+
+std::unique_ptr<GLView> openView(const Options& o) {
+    ViewOptions vo;
+    vo.width = o.width;
+    vo.height = o.height;
+    std::string error;
+    std::unique_ptr<GLView> view;
+    if (o.headless) view = HeadlessView::create(vo, &error);
+    else view = createWindowView(vo, &error);
+    if (!view) std::fprintf(stderr, "orvelline: cannot open the %s view: %s\n", o.headless ? "headless" : "window", error.c_str());
+    return view;
+}
+
+void configureDirector(std::unique_ptr<GLView> view) {
+    Director& d = Director::getInstance();
+    Size frame = view->getFrameSize();
+    ScreenFit fit = fitScreen(frame);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, fit.policy);
+    d.setOpenGLView(std::move(view));
+    d.setContentScaleFactor(fit.contentScaleFactor);
+    d.setAnimationInterval(1.0 / 30);
+}
+
+} // namespace
+
+int runApplication(const std::vector<std::string>& args) {
+    Options o;
+    std::string error;
+    if (!parseOptions(args, o, error)) {
+        std::fprintf(stderr, "orvelline: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+
+    FileUtils& files = FileUtils::getInstance();
+    if (!o.assetDir.empty()) files.setAssetRoot(o.assetDir);
+    if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
+    Config& config = Config::getInstance();
+    if (!config.load(files.getAssetRoot() + "config.json", Config::userConfigPath(), &error))
+        std::fprintf(stderr, "orvelline: configuration: %s\n", error.c_str());
+    for (auto& [k, v] : o.settings) config.set(k, v);
+
+    auto view = openView(o);
+    if (!view) return 1;
+    configureDirector(std::move(view));
+    Director& d = Director::getInstance();
+    d.runWithScene(DemoScene::create());
+
+    int status = 0;
+    if (o.headless) {
+        d.advance(d.getAnimationInterval()); // the first frame: the scene is on screen
+        ScriptRunner runner;
+        if (!runner.runFile(o.script)) {
+            std::fprintf(stderr, "%s\n", runner.error().c_str());
+            status = 1;
+        }
+    } else {
+        d.runLoop();
+    }
+    d.shutdown();
+    return status;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The application's entry: reads the command line and configuration, opens the window (or
+// the headless view), sets the design resolution, and runs the loop or a script.
+#include <string>
+#include <vector>
+
+namespace eng {
+class ScriptRunner;
+}
+
+// Returns the process's exit status.
+int runApplication(const std::vector<std::string>& args);

@@ -1,0 +1,17 @@
+#pragma once
+// A small scene to try the window and the scripted runs with: a viewfinder, a shutter that
+// flashes it, and a slowly drifting light. Shown until the real screens take over.
+#include "engine/scene/Scene.h"
+
+class DemoScene : public eng::Scene {
+public:
+    static eng::RefPtr<DemoScene> create();
+    int shots() const { return shots_; }
+
+private:
+    DemoScene();
+    void shutterPressed();
+    eng::RefPtr<eng::LayerColor> flash_;
+    eng::Sprite* shutter_ = nullptr;
+    int shots_ = 0;
+};

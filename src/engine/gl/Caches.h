@@ -1,0 +1,45 @@
+#pragma once
+// Texture and program caches keyed by text. Adding under a key that is already present
+// keeps what is there and ignores the new one: callers that want to replace remove first.
+#include <map>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/gl/GLProgram.h"
+#include "engine/gl/Texture2D.h"
+#include "engine/image/Image.h"
+
+namespace eng {
+
+class TextureCache {
+public:
+    static TextureCache& getInstance();
+
+    // Loads a picture file (name resolved through the search paths) under its name.
+    Texture2D* addImage(const std::string& file);
+    // Adds a decoded picture under a key; the existing texture wins if the key is present.
+    Texture2D* addImage(const Image& image, const std::string& key);
+    // Adds an existing texture under a key; the existing texture wins if the key is present.
+    Texture2D* addTexture(Texture2D* texture, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    size_t size() const { return textures_.size(); }
+
+private:
+    std::map<std::string, RefPtr<Texture2D>> textures_;
+};
+
+class ProgramCache {
+public:
+    static ProgramCache& getInstance();
+    // Replaces any program under the key.
+    void addProgram(GLProgram* program, const std::string& key);
+    GLProgram* getProgram(const std::string& key) const;
+    void removeProgram(const std::string& key);
+
+private:
+    std::map<std::string, RefPtr<GLProgram>> programs_;
+};
+
+} // namespace eng

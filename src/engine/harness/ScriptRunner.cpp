@@ -1,0 +1,344 @@
+#include "engine/harness/ScriptRunner.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/files/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+namespace {
+
+void collect(Node* node, const std::string& name, std::vector<Node*>& out) {
+    for (auto& c : node->getChildren()) {
+        if (c->getName() == name) out.push_back(c.get());
+        collect(c.get(), name, out);
+    }
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end && *end == '\0' && !s.empty();
+}
+
+std::string jsonEscape(const std::string& s) {
+    std::string o;
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': o += "\\\""; break;
+        case '\\': o += "\\\\"; break;
+        case '\n': o += "\\n"; break;
+        case '\t': o += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                o += buf;
+            } else {
+                o += char(c);
+            }
+        }
+    }
+    return o;
+}
+
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", double(v));
+    return buf;
+}
+
+void dumpNode(Node* n, std::ostringstream& o, int depth) {
+    std::string pad(size_t(depth) * 2, ' ');
+    Rect world;
+    {
+        Affine t = n->getNodeToWorldTransform();
+        Size s = n->getContentSize();
+        Vec2 a = t.apply({0, 0}), b = t.apply({s.width, s.height});
+        world = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    o << pad << "{\"type\": \"" << n->getTypeName() << "\", \"name\": \"" << jsonEscape(n->getName())
+      << "\", \"visible\": " << (n->isVisible() ? "true" : "false") << ", \"position\": [" << num(n->getPosition().x)
+      << ", " << num(n->getPosition().y) << "], \"size\": [" << num(n->getContentSize().width) << ", "
+      << num(n->getContentSize().height) << "], \"rect\": [" << num(world.origin.x) << ", " << num(world.origin.y)
+      << ", " << num(world.size.width) << ", " << num(world.size.height) << "]";
+    std::string text = n->getDescriptionText();
+    if (!text.empty()) o << ", \"text\": \"" << jsonEscape(text) << "\"";
+    if (!n->getChildren().empty()) {
+        o << ", \"children\": [\n";
+        bool first = true;
+        for (auto& c : n->getChildren()) {
+            if (!first) o << ",\n";
+            first = false;
+            dumpNode(c.get(), o, depth + 1);
+        }
+        o << "\n" << pad << "]";
+    }
+    o << "}";
+}
+
+Scene* shownScene() {
+    Scene* s = Director::getInstance().getRunningScene();
+    return s;
+}
+
+// The design point at a node's centre.
+Vec2 centreOf(Node* n) {
+    Size s = n->getContentSize();
+    return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+void sendTouch(InputEvent::Type type, Vec2 design) {
+    Director& d = Director::getInstance();
+    GLView* v = d.getOpenGLView();
+    float scale = v->getScale();
+    InputEvent e;
+    e.type = type;
+    e.framePoint = {design.x * scale, v->getFrameSize().height - design.y * scale};
+    d.handleInput(e);
+}
+
+void oneFrame() { Director::getInstance().advance(Director::getInstance().getAnimationInterval()); }
+
+} // namespace
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string cur;
+    bool inQuote = false, have = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            cur += line[++i];
+            have = true;
+        } else if (c == '"') {
+            inQuote = !inQuote;
+            have = true;
+        } else if (!inQuote && (c == ' ' || c == '\t')) {
+            if (have) words.push_back(cur);
+            cur.clear();
+            have = false;
+        } else {
+            cur += c;
+            have = true;
+        }
+    }
+    if (have) words.push_back(cur);
+    return words;
+}
+
+Node* ScriptRunner::findNode(const std::string& path) {
+    Node* current = shownScene();
+    if (!current) return nullptr;
+    std::stringstream ss(path);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        std::vector<Node*> matches;
+        collect(current, part, matches);
+        if (matches.empty()) return nullptr;
+        Node* best = nullptr;
+        for (Node* m : matches)
+            if (m->isVisibleInTree() && (!best || m->getDrawOrder() > best->getDrawOrder())) best = m;
+        current = best ? best : matches.front();
+    }
+    return current;
+}
+
+std::string ScriptRunner::dumpScene() {
+    std::ostringstream o;
+    if (Scene* s = shownScene()) dumpNode(s, o, 0);
+    else o << "null";
+    o << "\n";
+    return o.str();
+}
+
+ScriptRunner::ScriptRunner() {
+    auto need = [](const std::vector<std::string>& a, size_t n, const char* usage) -> std::string {
+        return a.size() == n ? std::string() : std::string("usage: ") + usage;
+    };
+    auto nodeAt = [](const std::string& path, Node*& out) -> std::string {
+        out = findNode(path);
+        return out ? std::string() : "no node at \"" + path + "\"";
+    };
+
+    addCommand("wait", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "wait SECONDS"); !e.empty()) return e;
+        float s = 0;
+        if (!parseFloat(a[0], s) || s < 0) return std::string("not a number of seconds: ") + a[0];
+        Director::getInstance().advance(s);
+        return std::string();
+    });
+    auto touchCommand = [need, nodeAt](bool press, bool release, const char* usage) {
+        return [=](const std::vector<std::string>& a, const std::string&) {
+            if (auto e = need(a, 1, usage); !e.empty()) return e;
+            Node* n = nullptr;
+            if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+            Vec2 p = centreOf(n);
+            if (press) {
+                sendTouch(InputEvent::Type::TouchBegan, p);
+                oneFrame();
+            }
+            if (release) {
+                sendTouch(InputEvent::Type::TouchEnded, p);
+                oneFrame();
+            }
+            return std::string();
+        };
+    };
+    addCommand("tap", touchCommand(true, true, "tap PATH"));
+    addCommand("press", touchCommand(true, false, "press PATH"));
+    addCommand("release", touchCommand(false, true, "release PATH"));
+    addCommand("tap-at", [need](auto& a, auto&) {
+        if (auto e = need(a, 2, "tap-at X Y"); !e.empty()) return e;
+        Vec2 p;
+        if (!parseFloat(a[0], p.x) || !parseFloat(a[1], p.y)) return std::string("not a point: ") + a[0] + " " + a[1];
+        sendTouch(InputEvent::Type::TouchBegan, p);
+        oneFrame();
+        sendTouch(InputEvent::Type::TouchEnded, p);
+        oneFrame();
+        return std::string();
+    });
+    addCommand("drag", [need, nodeAt](auto& a, auto&) {
+        if (auto e = need(a, 3, "drag PATH X Y"); !e.empty()) return e;
+        Node* n = nullptr;
+        if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        Vec2 to;
+        if (!parseFloat(a[1], to.x) || !parseFloat(a[2], to.y)) return std::string("not a point: ") + a[1] + " " + a[2];
+        Vec2 from = centreOf(n);
+        sendTouch(InputEvent::Type::TouchBegan, from);
+        oneFrame();
+        // Ten moves spread over ten frames, as a finger would.
+        for (int i = 1; i <= 10; ++i) {
+            sendTouch(InputEvent::Type::TouchMoved, from + (to - from) * (float(i) / 10));
+            oneFrame();
+        }
+        sendTouch(InputEvent::Type::TouchEnded, to);
+        oneFrame();
+        return std::string();
+    });
+    addCommand("back", [need](auto& a, auto&) {
+        if (auto e = need(a, 0, "back"); !e.empty()) return e;
+        InputEvent e;
+        e.type = InputEvent::Type::KeyReleased;
+        e.key = KeyCode::Back;
+        Director::getInstance().handleInput(e);
+        oneFrame();
+        return std::string();
+    });
+    addCommand("type", [](auto&, const std::string& rest) {
+        InputEvent e;
+        e.type = InputEvent::Type::TextInput;
+        e.text = rest;
+        Director::getInstance().handleInput(e);
+        oneFrame();
+        return std::string();
+    });
+    addCommand("screenshot", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "screenshot FILE"); !e.empty()) return e;
+        Image img = Director::getInstance().captureScreen();
+        Bytes png = encodePNG(img);
+        if (png.empty() || !FileUtils::getInstance().writeFileAtomically(png, a[0]))
+            return "cannot write the screenshot to " + a[0];
+        return std::string();
+    });
+    addCommand("dump", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "dump FILE"); !e.empty()) return e;
+        std::string json = dumpScene();
+        if (!FileUtils::getInstance().writeFileAtomically(reinterpret_cast<const uint8_t*>(json.data()), json.size(),
+                                                          a[0]))
+            return "cannot write the scene dump to " + a[0];
+        return std::string();
+    });
+    addCommand("expect-scene", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "expect-scene NAME"); !e.empty()) return e;
+        Scene* s = shownScene();
+        std::string name = s ? s->getName() : "";
+        std::string type = s ? s->getTypeName() : "";
+        if (name == a[0] || type == a[0]) return std::string();
+        return "the running scene is \"" + (name.empty() ? type : name) + "\"";
+    });
+    addCommand("expect-visible", [need, nodeAt](auto& a, auto&) {
+        if (auto e = need(a, 1, "expect-visible PATH"); !e.empty()) return e;
+        Node* n = nullptr;
+        if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        return n->isVisibleInTree() ? std::string() : "\"" + a[0] + "\" is hidden";
+    });
+    addCommand("expect-hidden", [need, nodeAt](auto& a, auto&) {
+        if (auto e = need(a, 1, "expect-hidden PATH"); !e.empty()) return e;
+        Node* n = nullptr;
+        if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        return n->isVisibleInTree() ? "\"" + a[0] + "\" is visible" : std::string();
+    });
+    addCommand("expect-text", [nodeAt](auto& a, const std::string& rest) {
+        if (a.empty()) return std::string("usage: expect-text PATH TEXT");
+        Node* n = nullptr;
+        if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        // The text is the rest of the line after the path, optionally in quotes.
+        size_t pathEnd = rest.front() == '"' ? rest.find('"', 1) + 1 : rest.find_first_of(" \t");
+        std::string want = pathEnd == std::string::npos || pathEnd == 0 ? "" : rest.substr(pathEnd);
+        size_t start = want.find_first_not_of(" \t");
+        want = start == std::string::npos ? "" : want.substr(start);
+        if (want.size() >= 2 && want.front() == '"' && want.back() == '"') want = want.substr(1, want.size() - 2);
+        std::string have = n->getDescriptionText();
+        return have == want ? std::string() : "\"" + a[0] + "\" shows \"" + have + "\", not \"" + want + "\"";
+    });
+    addCommand("expect-file", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "expect-file PATH"); !e.empty()) return e;
+        if (a[0].find("..") != std::string::npos || (!a[0].empty() && a[0][0] == '/'))
+            return std::string("expect-file takes a path below the writable directory");
+        std::string full = FileUtils::getInstance().getWritablePath() + a[0];
+        return FileUtils::getInstance().isFileExist(full) ? std::string() : "no file " + full;
+    });
+}
+
+void ScriptRunner::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+std::string ScriptRunner::runLine(const std::string& raw) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return {};
+    line = line.substr(start);
+    size_t nameEnd = line.find_first_of(" \t");
+    std::string name = line.substr(0, nameEnd);
+    std::string rest;
+    if (nameEnd != std::string::npos) {
+        size_t r = line.find_first_not_of(" \t", nameEnd);
+        if (r != std::string::npos) rest = line.substr(r);
+    }
+    auto it = commands_.find(name);
+    if (it == commands_.end()) return "unknown command \"" + name + "\"";
+    return it->second(splitWords(rest), rest);
+}
+
+bool ScriptRunner::runText(const std::string& text, const std::string& sourceName) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string e = runLine(line);
+        if (!e.empty()) {
+            error_ = sourceName + ":" + std::to_string(number) + ": " + line + "\n  " + e;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptRunner::runFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error_ = "cannot read the script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return runText(ss.str(), path);
+}
+
+} // namespace eng
