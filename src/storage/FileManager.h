@@ -1,0 +1,3 @@
+#pragma once
+// FileManager lives in its own library, storage_files; this name is kept for includers.
+#include "storage/files/FileManager.h"

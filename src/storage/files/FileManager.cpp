@@ -1,0 +1,168 @@
+#include "storage/files/FileManager.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include <physfs.h>
+
+#include "engine/files/FileUtils.h"
+#include "engine/zip/ZipReader.h"
+
+namespace {
+
+std::string withTrailingSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// Entry names that stay inside the directory they are unpacked into. Backslashes are refused
+// rather than read as separators: archives made on other systems use them for "..\" tricks.
+bool staysInside(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isBelow(const std::string& path, const std::string& dir) {
+    std::error_code ec;
+    const std::string p = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec) return false;
+    const std::string d = withTrailingSlash(std::filesystem::weakly_canonical(dir, ec).string());
+    return !ec && p.compare(0, d.size(), d) == 0;
+}
+
+eng::Bytes readWhole(PHYSFS_File* file) {
+    eng::Bytes data;
+    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length >= 0) {
+        data.resize(size_t(length));
+        const PHYSFS_sint64 n = PHYSFS_readBytes(file, data.data(), PHYSFS_uint64(length));
+        data.resize(n > 0 ? size_t(n) : 0);
+        return data;
+    }
+    // Length unknown: read until the end.
+    uint8_t chunk[65536];
+    for (;;) {
+        const PHYSFS_sint64 n = PHYSFS_readBytes(file, chunk, sizeof chunk);
+        if (n <= 0) break;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    return data;
+}
+
+} // namespace
+
+FileManager& FileManager::getInstance() {
+    static FileManager instance;
+    return instance;
+}
+
+FileManager::FileManager() {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::string writable = files.getWritablePath();
+    const std::string assets = files.getAssetRoot();
+    iconPath_ = writable + "fx/icons/icons/";
+    bannerPath_ = writable + "fx/icons/banners/";
+    presetPath_ = writable + "fx/presets/";
+    guiPath_ = assets + "res/gui/";
+    shopPath_ = writable + "shop/";
+    fxPath_ = writable + "fx/";
+    tmpPath_ = writable + "tmp/";
+    picturePath_ = writable + "pictures/";
+    soundPath_ = assets + "sounds/";
+    scriptPath_ = assets + "scripts/";
+
+    searchPaths_ = {iconPath_, bannerPath_, guiPath_, fxPath_, tmpPath_, soundPath_, scriptPath_};
+    files.setSearchPaths(searchPaths_);
+
+    PHYSFS_init(writable.c_str());
+}
+
+FileManager::~FileManager() { PHYSFS_deinit(); }
+
+int FileManager::mountFilePhysFS(const std::string& archivePath) {
+    PHYSFS_getLastErrorCode(); // clears an older error, so the result speaks of this call only
+    if (PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return PHYSFS_ERR_OK;
+    return PHYSFS_getLastErrorCode();
+}
+
+int FileManager::unmountFilePhysFS(const std::string& archivePath) {
+    PHYSFS_getLastErrorCode();
+    if (PHYSFS_unmount(archivePath.c_str())) return PHYSFS_ERR_OK;
+    return PHYSFS_getLastErrorCode();
+}
+
+std::string FileManager::getStringPhysFS(const std::string& entryName) {
+    PHYSFS_File* file = PHYSFS_openRead(entryName.c_str());
+    if (!file) return {};
+    const eng::Bytes data = readWhole(file);
+    PHYSFS_close(file);
+    const char* text = reinterpret_cast<const char*>(data.data());
+    return std::string(text, strnlen(text, data.size()));
+}
+
+eng::Bytes FileManager::getBinaryPhysFS(const std::string& entryName) {
+    PHYSFS_File* file = PHYSFS_openRead(entryName.c_str());
+    if (!file) return {};
+    eng::Bytes data = readWhole(file);
+    PHYSFS_close(file);
+    return data;
+}
+
+bool FileManager::extractZipFile(const std::string& sourceDir, const std::string& targetDir,
+                                 const std::string& fileName, bool deleteSource) {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::string source = sourceDir + fileName;
+    const auto zip = eng::ZipReader::open(files.getDataFromFile(source));
+    if (!zip) return false;
+    const std::string target = withTrailingSlash(targetDir);
+    if (!files.createDirectory(target)) return false;
+
+    bool ok = true;
+    eng::ZipReader::Entry entry;
+    for (bool more = zip->firstEntry(entry); more; more = zip->nextEntry(entry)) {
+        if (entry.isSymlink || !staysInside(entry.name)) continue;
+        const std::string destination = target + entry.name;
+        if (entry.isDirectory) {
+            ok = files.createDirectory(destination) && ok;
+            continue;
+        }
+        // Only directory entries make directories: a file listed before its directory is left out.
+        if (!files.isDirectoryExist(destination.substr(0, destination.rfind('/') + 1))) continue;
+        eng::Bytes content;
+        if (!zip->readCurrent(content)) {
+            ok = false; // a damaged archive: what follows cannot be trusted either
+            break;
+        }
+        ok = files.writeFileAtomically(content, destination) && ok;
+    }
+    if (ok && deleteSource) ok = removeWritableFile(source);
+    return ok;
+}
+
+bool FileManager::copyFile(const std::string& sourceDir, const std::string& targetDir, const std::string& fileName) {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const eng::Bytes data = files.getDataFromFile(sourceDir + fileName);
+    if (data.empty()) return false;
+    if (!files.createDirectory(targetDir)) return false;
+    return files.writeFileAtomically(data, eng::joinPath(targetDir, fileName));
+}
+
+bool FileManager::deleteFile(const std::string& directory, const std::string& fileName) {
+    const std::string path = directory + fileName;
+    if (!eng::FileUtils::getInstance().isFileExist(path)) return false;
+    return removeWritableFile(path);
+}
+
+bool FileManager::removeWritableFile(const std::string& path) const {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::string full = files.fullPathForFilename(path);
+    if (full.empty() || isBelow(full, files.getAssetRoot())) return false;
+    return files.removeFile(full);
+}
