@@ -1,0 +1,6 @@
+#include "host/JavaRegistry.h"
+
+JavaRegistry& JavaRegistry::getInstance() {
+    static JavaRegistry instance;
+    return instance;
+}
