@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config ccache g++
   liblua5.3-dev libphysfs-dev rapidjson-dev libsqlite3-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libzip-dev
   libssl-dev libexiv2-dev
