@@ -164,6 +164,9 @@ void Director::mainLoop(float dt) {
         return;
     }
     MainQueue::getInstance().drain();
+    // A scene change asked for during the last frame takes effect before this frame's
+    // timers, so the new scene's first actions step in the frame it appears.
+    if (next_) setNextScene();
     if (!paused_) {
         scheduler_.update(dt);
         actions_.update(dt);

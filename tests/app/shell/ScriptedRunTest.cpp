@@ -1,0 +1,74 @@
+// The public harness, through the real program: `orvelline --headless --script FILE`.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult runScript(const testing_support::TempDir& dir, const std::string& script) {
+    std::ofstream(dir / "script.txt") << script;
+    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dir.path() + "data" +
+                      " --script " + dir.path() + "script.txt 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    RunResult r{-1, ""};
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    int st = p ? pclose(p) : -1;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+} // namespace
+
+TEST(ScriptedRun, DrivesTheDemoSceneThroughTheRealInputPath) {
+    testing_support::TempDir dir;
+    RunResult r = runScript(dir, "# the demo scene's shutter flashes the viewfinder\n"
+                           "expect-scene DemoScene\n"
+                           "expect-hidden flash\n"
+                           "tap shutter\n"
+                           "expect-visible flash\n"
+                           "wait 1\n"
+                           "expect-hidden flash\n"
+                           "screenshot " + dir.path() + "shot.png\n"
+                           "dump " + dir.path() + "scene.json\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream shot(dir / "shot.png", std::ios::binary);
+    char sig[8] = {};
+    shot.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::ifstream dump(dir / "scene.json");
+    std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"name\": \"shutter\""), std::string::npos);
+    EXPECT_NE(json.find("\"type\": \"Sprite\""), std::string::npos);
+}
+
+TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
+    struct Case {
+        std::string script, message;
+    };
+    const Case cases[] = {
+        {"wait 0.1\nexpect-visible nothing_here\n", "script.txt:2: expect-visible nothing_here"},
+        {"tap-at 1\n", "usage: tap-at X Y"},
+        {"frobnicate\n", "unknown command \"frobnicate\""},
+        {"expect-scene CameraScene\n", "the running scene is \"DemoScene\""},
+        {"expect-file data/none.db\n", "no file"},
+        {"wait soon\n", "not a number of seconds"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        RunResult r = runScript(dir, c.script);
+        EXPECT_NE(r.status, 0) << c.script;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.script << " printed: " << r.output;
+    }
+}

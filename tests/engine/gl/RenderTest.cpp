@@ -1,0 +1,250 @@
+// Drawing through real GL on Mesa: custom shaders and uniforms into render textures, texture
+// formats, the texture cache, and survival of a lost context.
+#include <gtest/gtest.h>
+
+#include "GLFixture.h"
+#include "engine/gl/Caches.h"
+#include "engine/gl/Renderer.h"
+#include "engine/scene/Scene.h"
+
+using namespace eng;
+using testing_support::GLTest;
+using testing_support::pixelAt;
+using testing_support::Px;
+
+namespace {
+
+// A picture whose top half is red and bottom half green, so orientation errors show.
+Image twoBands(int w, int h) {
+    Image img;
+    img.width = w, img.height = h;
+    img.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.row(y) + size_t(x) * 4;
+            bool top = y < h / 2;
+            p[0] = top ? 255 : 0, p[1] = top ? 0 : 255, p[2] = 0, p[3] = 255;
+        }
+    return img;
+}
+
+const char* kUniformShader = R"(
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform sampler2D uExtra;
+uniform float uF;
+uniform int uI;
+uniform vec2 uV2;
+uniform vec3 uV3;
+uniform vec4 uV4;
+void main() {
+    vec4 base = texture2D(u_texture, v_texCoord);
+    vec4 extra = texture2D(uExtra, vec2(0.5));
+    if (v_texCoord.x < 0.5)
+        gl_FragColor = vec4(uF, float(uI) / 255.0, uV2.y, base.r);
+    else
+        gl_FragColor = vec4(uV3.z, uV4.w, extra.b, 1.0);
+}
+)";
+
+// Draws a sprite of the texture filling an 8x8 render texture and reads it back.
+Image drawInto(Texture2D* tex, ProgramState* state, int size = 8) {
+    auto rt = RenderTexture::createWithPixels(size, size);
+    auto sprite = Sprite::createWithTexture(tex);
+    sprite->setContentSize({float(size), float(size)});
+    sprite->setAnchorPoint({0, 0});
+    sprite->setProgramState(state);
+    rt->beginWithClear({0, 0, 0, 0});
+    rt->drawNode(sprite);
+    rt->end();
+    return rt->newImage();
+}
+
+void expectNear(Px p, Px want, const char* where) {
+    EXPECT_NEAR(p.r, want.r, 1) << where;
+    EXPECT_NEAR(p.g, want.g, 1) << where;
+    EXPECT_NEAR(p.b, want.b, 1) << where;
+    EXPECT_NEAR(p.a, want.a, 1) << where;
+}
+
+} // namespace
+
+TEST_F(GLTest, SpriteThroughCustomShaderGivesExpectedPixels) {
+    auto tex = Texture2D::createWithImage(twoBands(4, 4));
+    tex->setNearestFilter(true);
+    Image blue;
+    blue.width = blue.height = 1;
+    blue.pixels = {0, 0, 200, 255};
+    auto extra = Texture2D::createWithImage(blue);
+
+    std::string error;
+    auto program = GLProgram::create(shaders::spriteVertex, kUniformShader, &error);
+    ASSERT_TRUE(program) << error;
+    auto state = ProgramState::getOrCreate(program);
+    state->setUniformFloat("uF", 0.25f);
+    state->setUniformInt("uI", 128);
+    state->setUniformVec2("uV2", {0.f, 0.75f});
+    state->setUniformVec3("uV3", {0.f, 0.f, 0.5f});
+    state->setUniformVec4("uV4", {0.f, 0.f, 0.f, 0.6f});
+    state->setUniformTexture("uExtra", extra.get());
+
+    Image out = drawInto(tex.get(), state.get());
+    // Left half: the float, int and vec2 uniforms; alpha from the sprite's own texture, red
+    // in its top rows (rows of the read-back run top to bottom).
+    expectNear(pixelAt(out, 1, 1), {64, 128, 191, 255}, "top left");
+    // The bottom rows have no red, so alpha 0: blending leaves the cleared target.
+    expectNear(pixelAt(out, 1, 6), {0, 0, 0, 0}, "bottom left");
+    // Right half: vec3, vec4 and the extra sampler.
+    expectNear(pixelAt(out, 6, 1), {128, 153, 200, 255}, "top right");
+}
+
+TEST_F(GLTest, ProgramStateIsSharedPerProgram) {
+    auto program = GLProgram::create(shaders::spriteVertex, shaders::spriteFragment);
+    ASSERT_TRUE(program);
+    auto a = ProgramState::getOrCreate(program);
+    auto b = ProgramState::getOrCreate(program);
+    EXPECT_EQ(a.get(), b.get());
+    a->setUniformFloat("x", 1.5f);
+    ASSERT_NE(b->findUniform("x"), nullptr);
+    EXPECT_EQ(b->findUniform("x")->f[0], 1.5f);
+}
+
+TEST_F(GLTest, CompileAndLinkErrorsAreReported) {
+    std::string error;
+    EXPECT_FALSE(GLProgram::create(shaders::spriteVertex, "void main() { gl_FragColor = vec4(oops); }", &error));
+    EXPECT_NE(error.find("fragment shader does not compile"), std::string::npos) << error;
+    EXPECT_NE(error.find("oops"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(GLProgram::create("void main() { gl_Position = vec4(1) }", shaders::spriteFragment, &error));
+    EXPECT_NE(error.find("vertex shader does not compile"), std::string::npos) << error;
+}
+
+TEST_F(GLTest, DefaultPrecisionGoesAfterDirectives) {
+    std::string fs = "#extension GL_OES_standard_derivatives : enable\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    std::string out = GLProgram::withDefaultPrecision(fs);
+    EXPECT_LT(out.find("#extension"), out.find("precision"));
+    std::string error;
+    EXPECT_TRUE(GLProgram::create(shaders::spriteVertex, fs, &error)) << error;
+}
+
+TEST_F(GLTest, LuminanceFormatsAndSubUploads) {
+    const char* showChannels = R"(
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() { vec4 t = texture2D(u_texture, v_texCoord); gl_FragColor = vec4(t.r, t.g, t.b, t.a); }
+)";
+    auto program = GLProgram::create(shaders::spriteVertex, showChannels);
+    ASSERT_TRUE(program);
+    auto state = ProgramState::getOrCreate(program);
+
+    const uint8_t lum[4] = {10, 20, 30, 40};
+    auto l8 = Texture2D::create();
+    ASSERT_TRUE(l8->initWithData(lum, PixelFormat::L8, 2, 2));
+    l8->setNearestFilter(true);
+    const uint8_t patch[1] = {250};
+    ASSERT_TRUE(l8->updateSubData(patch, 1, 1, 1, 1));
+    EXPECT_FALSE(l8->updateSubData(patch, 2, 0, 1, 1)); // outside
+    Image out = drawInto(l8.get(), state.get(), 2);
+    expectNear(pixelAt(out, 0, 0), {10, 10, 10, 255}, "L8 top left");
+    expectNear(pixelAt(out, 1, 1), {250, 250, 250, 255}, "L8 patched texel");
+
+    const uint8_t la[8] = {100, 200, 0, 0, 0, 0, 0, 0};
+    auto la88 = Texture2D::create();
+    ASSERT_TRUE(la88->initWithData(la, PixelFormat::LA88, 2, 2));
+    la88->setNearestFilter(true);
+    out = drawInto(la88.get(), state.get(), 2);
+    // Luminance 100 with alpha 200, blended over cleared black: colour 100 * 200/255,
+    // alpha written as is.
+    expectNear(pixelAt(out, 0, 0), {78, 78, 78, 200}, "LA88 texel");
+}
+
+TEST_F(GLTest, TextureCacheKeepsTheFirstTextureForAKey) {
+    auto& cache = TextureCache::getInstance();
+    Texture2D* first = cache.addImage(twoBands(2, 2), "lookupTex");
+    ASSERT_TRUE(first);
+    Texture2D* second = cache.addImage(twoBands(4, 4), "lookupTex");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(cache.getTextureForKey("lookupTex")->getPixelsWide(), 2);
+    cache.removeTextureForKey("lookupTex");
+    EXPECT_EQ(cache.getTextureForKey("lookupTex"), nullptr);
+    EXPECT_EQ(cache.addImage(twoBands(4, 4), "lookupTex")->getPixelsWide(), 4);
+}
+
+TEST_F(GLTest, SpritesSharingTextureAndStateDrawInOneCall) {
+    auto tex = Texture2D::createWithImage(twoBands(4, 4));
+    auto rt = RenderTexture::createWithPixels(32, 32);
+    auto root = Node::create();
+    for (int i = 0; i < 10; ++i) {
+        auto s = Sprite::createWithTexture(tex.get());
+        s->setPosition(float(i * 3), 8);
+        root->addChild(s);
+    }
+    Renderer& r = Renderer::getInstance();
+    rt->beginWithClear({0, 0, 0, 0});
+    int before = r.drawCallsThisFrame();
+    rt->drawNode(root);
+    rt->end();
+    EXPECT_EQ(r.drawCallsThisFrame() - before, 1);
+}
+
+TEST_F(GLTest, RenderTextureReadsBackTopRowFirstAndShowsUpright) {
+    // Draw the bands into a render texture, then show that render texture on the screen.
+    auto tex = Texture2D::createWithImage(twoBands(4, 4));
+    auto rt = RenderTexture::createWithPixels(16, 16);
+    auto sprite = Sprite::createWithTexture(tex.get());
+    sprite->setAnchorPoint({0, 0});
+    sprite->setContentSize({16, 16});
+    rt->beginWithClear({0, 0, 0, 0});
+    rt->drawNode(sprite);
+    rt->end();
+    Image back = rt->newImage();
+    EXPECT_EQ(pixelAt(back, 8, 2).r, 255);
+    EXPECT_EQ(pixelAt(back, 8, 13).g, 255);
+
+    auto scene = Scene::create();
+    rt->setPosition(0, 0);
+    scene->addChild(rt);
+    Director::getInstance().runWithScene(scene);
+    Director::getInstance().advance(1.0 / 30);
+    Image screen = Director::getInstance().captureScreen();
+    // The 64x64 screen: the render texture sits at the bottom left, 16 pixels square.
+    EXPECT_EQ(pixelAt(screen, 8, 64 - 14).r, 255) << "top of the shown render texture";
+    EXPECT_EQ(pixelAt(screen, 8, 64 - 2).g, 255) << "bottom of the shown render texture";
+}
+
+TEST_F(GLTest, ContextRecreationKeepsProgramStatesAndTextures) {
+    Texture2D* tex = TextureCache::getInstance().addImage(twoBands(4, 4), "bands");
+    ASSERT_TRUE(tex);
+    tex->setNearestFilter(true);
+    std::string error;
+    auto program = GLProgram::create(shaders::spriteVertex, kUniformShader, &error);
+    ASSERT_TRUE(program) << error;
+    auto state = ProgramState::getOrCreate(program);
+    state->setUniformFloat("uF", 0.5f);
+    state->setUniformInt("uI", 64);
+    state->setUniformVec2("uV2", {0.f, 0.25f});
+    state->setUniformVec3("uV3", {0.f, 0.f, 1.f});
+    state->setUniformVec4("uV4", {0.f, 0.f, 0.f, 0.5f});
+    Image before = drawInto(tex, state.get());
+
+    int notified = 0;
+    auto& events = Director::getInstance().getEventDispatcher();
+    auto id = events.addCustomEventListenerWithFixedPriority(kEventRendererRecreated,
+                                                             [&](EventCustom*) { ++notified; }, -1);
+    GLuint oldProgram = program->getProgram();
+    ASSERT_TRUE(view()->recreateContext());
+    Director::getInstance().onContextRecreated();
+    EXPECT_EQ(notified, 1);
+    EXPECT_NE(program->getProgram(), 0u);
+    (void)oldProgram;
+
+    Image after = drawInto(tex, state.get());
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Px a = pixelAt(before, x, y), b = pixelAt(after, x, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << "pixel " << x << "," << y;
+        }
+    events.removeListener(id);
+}
