@@ -12,6 +12,7 @@ packages=(
   libssl-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  librsvg2-bin sox libsox-fmt-base webp
 )
 
 missing=()
