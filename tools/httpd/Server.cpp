@@ -386,11 +386,16 @@ bool Server::start(std::string* error) {
         if (error) *error = std::move(why);
         if (listenFd_ >= 0) ::close(listenFd_);
         listenFd_ = -1;
+        if (tlsContext_) SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
+        tlsContext_ = nullptr;
         return false;
     };
-    if (listenFd_ >= 0) return fail("already started");
+    if (listenFd_ >= 0) {
+        if (error) *error = "already started";
+        return false;
+    }
 
-    if (!options_.certificateFile.empty() || !options_.keyFile.empty()) {
+    if ((!options_.certificateFile.empty() || !options_.keyFile.empty()) && !tlsContext_) {
         SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
         if (!ctx) return fail("cannot create a TLS context");
         tlsContext_ = ctx;

@@ -216,17 +216,23 @@ TEST(Downloader, FailureLeavesNoPartialFileAndTheDestinationAsItWas) {
         {"/cut", false, DownloadError::Network, 200},
         {"/slow", true, DownloadError::Network, 0},
     };
-    Downloader::Options options;
-    options.timeoutSeconds = 0.5;
-    Downloader downloader(options);
+    // Only the held request gets the short time-out, so a busy machine cannot turn the
+    // other cases into time-outs.
+    Downloader::Options patient, impatient;
+    patient.timeoutSeconds = 20;
+    impatient.timeoutSeconds = 0.5;
+    Downloader normal(patient), hurried(impatient);
     Outcome outcome;
-    outcome.attach(downloader);
+    outcome.attach(normal);
+    outcome.attach(hurried);
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string destination = dir / ("file" + std::to_string(i));
         if (cases[i].destinationExists) writeFile(destination, "previous content");
+        Downloader& downloader = cases[i].path == "/slow" ? hurried : normal;
         downloader.addFileTask(server.baseUrl() + cases[i].path, destination, std::to_string(i));
     }
-    ASSERT_TRUE(downloader.waitIdle(20));
+    ASSERT_TRUE(normal.waitIdle(30));
+    ASSERT_TRUE(hurried.waitIdle(30));
     MainQueue::getInstance().drain();
 
     EXPECT_TRUE(outcome.successes.empty());

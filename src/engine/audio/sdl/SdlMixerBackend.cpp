@@ -21,6 +21,9 @@ public:
     bool open() override {
         if (open_) return true;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        // The mixer marks a paused channel with the tick count, so a pause in the first
+        // millisecond after SDL started would not hold. Wait out that millisecond once.
+        while (SDL_GetTicks() == 0) SDL_Delay(1);
         Mix_Init(MIX_INIT_OGG);
         if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             Mix_Quit();
