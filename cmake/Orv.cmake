@@ -18,11 +18,13 @@ function(orv_test name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  # llvmpipe starts a render thread per core in every process; many GL tests at once would
-  # oversubscribe the machine, so each test process gets two.
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LP_NUM_THREADS=2;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # Test processes run through `env` with a fixed environment (a list cannot go through
+  # gtest_discover_tests' PROPERTIES): llvmpipe starts a render thread per core in every
+  # process, and many GL tests at once would oversubscribe the machine, so each gets two;
+  # audio and video use SDL's dummy drivers.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;LP_NUM_THREADS=2;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ORV_BUILD_DIR=${CMAKE_BINARY_DIR};ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, so that a new module needs
