@@ -19,6 +19,13 @@ void GLTest::SetUp() {
 
 void GLTest::TearDown() { eng::Director::getInstance().shutdown(); }
 
+eng::RefPtr<eng::Scene> runScene() {
+    auto scene = eng::Scene::create();
+    eng::Director::getInstance().runWithScene(scene);
+    eng::Director::getInstance().advance(eng::Director::getInstance().getAnimationInterval());
+    return scene;
+}
+
 Px pixelAt(const eng::Image& img, int x, int y) {
     const uint8_t* p = img.row(y) + size_t(x) * 4;
     return {p[0], p[1], p[2], p[3]};

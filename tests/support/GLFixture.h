@@ -5,6 +5,7 @@
 
 #include "engine/gl/GLView.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace testing_support {
 
@@ -18,6 +19,9 @@ protected:
 private:
     eng::HeadlessView* view_ = nullptr;
 };
+
+// Makes a fresh scene the running one and draws the first frame, in which it enters.
+eng::RefPtr<eng::Scene> runScene();
 
 // The RGBA pixel at (x, y) of an image, rows top to bottom.
 struct Px {

@@ -29,6 +29,17 @@ void main() {
 } // namespace shaders
 
 namespace {
+// A shader's or program's info log, without trailing zeros and newlines.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint len = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(len > 1 ? len : 1), '\0');
+    getLog(object, len, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
 GLuint compile(GLenum type, const std::string& source, std::string* error) {
     GLuint shader = glCreateShader(type);
     const char* src = source.c_str();
@@ -37,11 +48,7 @@ GLuint compile(GLenum type, const std::string& source, std::string* error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(len > 1 ? len : 1), '\0');
-        glGetShaderInfoLog(shader, len, nullptr, log.data());
-        while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+        std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         if (error)
             *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
                      " shader does not compile: " + (log.empty() ? "no compiler message" : log);
@@ -102,11 +109,7 @@ bool GLProgram::build(std::string* error) {
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(len > 1 ? len : 1), '\0');
-        glGetProgramInfoLog(p, len, nullptr, log.data());
-        while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+        std::string log = infoLog(p, glGetProgramiv, glGetProgramInfoLog);
         if (error) *error = "program does not link: " + (log.empty() ? std::string("no linker message") : log);
         glDeleteProgram(p);
         return false;

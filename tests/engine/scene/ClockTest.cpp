@@ -10,15 +10,9 @@
 
 using namespace eng;
 using testing_support::GLTest;
+using testing_support::runScene;
 
 namespace {
-
-RefPtr<Scene> runScene() {
-    auto scene = Scene::create();
-    Director::getInstance().runWithScene(scene);
-    Director::getInstance().advance(1.0 / 30); // the scene enters on the first frame
-    return scene;
-}
 
 unsigned long long frame() { return Director::getInstance().getFrameCount(); }
 

@@ -11,14 +11,9 @@
 
 using namespace eng;
 using testing_support::GLTest;
+using testing_support::runScene;
 
 namespace {
-RefPtr<Scene> runScene() {
-    auto scene = Scene::create();
-    Director::getInstance().runWithScene(scene);
-    Director::getInstance().advance(1.0 / 30);
-    return scene;
-}
 EventDispatcher& events() { return Director::getInstance().getEventDispatcher(); }
 } // namespace
 
