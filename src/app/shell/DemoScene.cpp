@@ -66,7 +66,7 @@ DemoScene::DemoScene() {
 
     // The viewfinder: a 3:4 window in the upper part of the screen, with a paper frame.
     float vw = win.width * 0.86f, vh = vw * 4 / 3;
-    Vec2 centre{origin.x + win.width / 2, origin.y + win.height * 0.58f};
+    Vec2 centre{origin.x + win.width / 2, origin.y + win.height * 0.6f};
     auto frame = LayerColor::create({244, 240, 232, 255}, vw + 48, vh + 48 + 120);
     frame->setName("frame");
     frame->setAnchorPoint({0.5f, 0.5f});
@@ -98,7 +98,7 @@ DemoScene::DemoScene() {
 
     // The shutter: a white ring around a filled disc, near the bottom.
     float sd = 220;
-    Vec2 shutterPos{origin.x + win.width / 2, origin.y + 230};
+    Vec2 shutterPos{origin.x + win.width / 2, origin.y + 200};
     auto ring = Sprite::createWithTexture(discTexture(256, 0.12f));
     ring->setName("shutter_ring");
     ring->setContentSize({sd, sd});
