@@ -1,5 +1,7 @@
 #include "engine/gl/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -63,6 +65,13 @@ void Renderer::applyTarget(const Target& t) {
     if (t.target) glBindFramebuffer(GL_FRAMEBUFFER, t.target->getFramebuffer());
     else bindScreen();
     glViewport(0, 0, t.pixelsW, t.pixelsH);
+    if (t.scissors.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        const Rect& r = t.scissors.back();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(r.minX()), GLint(r.minY()), GLsizei(r.size.width), GLsizei(r.size.height));
+    }
 }
 
 void Renderer::beginFrame(Size framePixels, Size designPoints) {
@@ -70,7 +79,7 @@ void Renderer::beginFrame(Size framePixels, Size designPoints) {
     drawCalls_ = 0;
     targets_.clear();
     targets_.push_back({nullptr, int(framePixels.width), int(framePixels.height),
-                        orthoProjection(designPoints.width, designPoints.height)});
+                        orthoProjection(designPoints.width, designPoints.height), designPoints, {}});
     applyTarget(targets_.back());
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -106,7 +115,8 @@ void Renderer::flush() {
     if (targets_.empty()) { // drawing outside a frame: use the screen with a pixel projection
         GLint vp[4];
         glGetIntegerv(GL_VIEWPORT, vp);
-        targets_.push_back({nullptr, vp[2], vp[3], orthoProjection(float(vp[2]), float(vp[3]))});
+        targets_.push_back({nullptr, vp[2], vp[3], orthoProjection(float(vp[2]), float(vp[3])),
+                            Size(float(vp[2]), float(vp[3])), {}});
     }
     ensureBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -142,7 +152,7 @@ void Renderer::pushTarget(RenderTarget* target) {
     flush();
     Size pts = target->getPointSize();
     targets_.push_back({target, target->getPixelsWide(), target->getPixelsHigh(),
-                        orthoProjection(pts.width, pts.height)});
+                        orthoProjection(pts.width, pts.height), pts, {}});
     applyTarget(targets_.back());
 }
 
@@ -150,6 +160,38 @@ void Renderer::popTarget() {
     flush();
     if (targets_.size() > 1) targets_.pop_back();
     if (!targets_.empty()) applyTarget(targets_.back());
+}
+
+void Renderer::pushScissor(const Rect& points) {
+    flush();
+    if (targets_.empty()) { // outside a frame: the bound frame buffer at one point per pixel
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        targets_.push_back({nullptr, vp[2], vp[3], orthoProjection(float(vp[2]), float(vp[3])),
+                            Size(float(vp[2]), float(vp[3])), {}});
+    }
+    Target& t = targets_.back();
+    float sx = t.points.width > 0 ? float(t.pixelsW) / t.points.width : 1;
+    float sy = t.points.height > 0 ? float(t.pixelsH) / t.points.height : 1;
+    // Whole pixels whose centres lie inside the rectangle, as the rasteriser fills a quad.
+    float x0 = std::round(points.minX() * sx), x1 = std::round(points.maxX() * sx);
+    float y0 = std::round(points.minY() * sy), y1 = std::round(points.maxY() * sy);
+    float limitX0 = 0, limitY0 = 0, limitX1 = float(t.pixelsW), limitY1 = float(t.pixelsH);
+    if (!t.scissors.empty()) {
+        const Rect& o = t.scissors.back();
+        limitX0 = o.minX(), limitY0 = o.minY(), limitX1 = o.maxX(), limitY1 = o.maxY();
+    }
+    x0 = std::clamp(x0, limitX0, limitX1), x1 = std::clamp(x1, x0, limitX1);
+    y0 = std::clamp(y0, limitY0, limitY1), y1 = std::clamp(y1, y0, limitY1);
+    t.scissors.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    applyTarget(t);
+}
+
+void Renderer::popScissor() {
+    flush();
+    if (targets_.empty() || targets_.back().scissors.empty()) return;
+    targets_.back().scissors.pop_back();
+    applyTarget(targets_.back());
 }
 
 Image Renderer::readPixels(int x, int y, int width, int height) {

@@ -45,6 +45,12 @@ public:
     void pushTarget(RenderTarget* target);
     void popTarget();
 
+    // Clipping: until the matching popScissor, drawing on the current target is limited to
+    // the rectangle (points of that target, axis-aligned), intersected with the enclosing
+    // clip. Each target keeps its own clips, so drawing off-screen inside a clip is whole.
+    void pushScissor(const Rect& points);
+    void popScissor();
+
     // Reads pixels of the bound frame buffer; rows of the result run top to bottom.
     Image readPixels(int x, int y, int width, int height);
 
@@ -67,6 +73,8 @@ private:
         RenderTarget* target; // null: the screen
         int pixelsW, pixelsH;
         std::array<float, 16> projection;
+        Size points;                // what the projection covers
+        std::vector<Rect> scissors; // in pixels, each already inside the one before
     };
     void applyTarget(const Target& t);
 
