@@ -5,10 +5,14 @@
 #include "app/shell/DemoScene.h"
 #include "app/shell/Options.h"
 #include "app/shell/Resolution.h"
+#include "app/startup/Launch.h"
+#include "app/startup/ScriptCommands.h"
+#include "app/startup/SplashScene.h"
 #include "engine/files/Config.h"
 #include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
+#include "host/linux/LinuxHost.h"
 
 using namespace eng;
 
@@ -58,16 +62,22 @@ int runApplication(const std::vector<std::string>& args) {
         std::fprintf(stderr, "orvelline: configuration: %s\n", error.c_str());
     for (auto& [k, v] : o.settings) config.set(k, v);
 
+    // The Java side's answers (version, consent region) come from the Linux host.
+    registerLinuxHost();
+
     auto view = openView(o);
     if (!view) return 1;
     configureDirector(std::move(view));
     Director& d = Director::getInstance();
-    d.runWithScene(DemoScene::create());
+    // Until the camera screen exists, the splash hands over to the demo scene.
+    SplashScene::setNextSceneFactory([] { return RefPtr<Scene>(DemoScene::create()); });
+    launchApplication();
 
     int status = 0;
     if (o.headless) {
         d.advance(d.getAnimationInterval()); // the first frame: the scene is on screen
         ScriptRunner runner;
+        addSettingCommands(runner);
         if (!runner.runFile(o.script)) {
             std::fprintf(stderr, "%s\n", runner.error().c_str());
             status = 1;
@@ -76,5 +86,6 @@ int runApplication(const std::vector<std::string>& args) {
         d.runLoop();
     }
     d.shutdown();
+    shutDownApplication();
     return status;
 }

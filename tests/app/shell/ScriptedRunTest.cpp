@@ -33,7 +33,8 @@ RunResult runScript(const testing_support::TempDir& dir, const std::string& scri
 
 TEST(ScriptedRun, DrivesTheDemoSceneThroughTheRealInputPath) {
     testing_support::TempDir dir;
-    RunResult r = runScript(dir, "# the demo scene's shutter flashes the viewfinder\n"
+    RunResult r = runScript(dir, "# the splash hands over to the demo scene, whose shutter flashes the viewfinder\n"
+                           "wait 1\n"
                            "expect-scene DemoScene\n"
                            "expect-hidden flash\n"
                            "tap shutter\n"
@@ -61,7 +62,7 @@ TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
         {"wait 0.1\nexpect-visible nothing_here\n", "script.txt:2: expect-visible nothing_here"},
         {"tap-at 1\n", "usage: tap-at X Y"},
         {"frobnicate\n", "unknown command \"frobnicate\""},
-        {"expect-scene CameraScene\n", "the running scene is \"DemoScene\""},
+        {"expect-scene CameraScene\n", "the running scene is \"SplashScene\""},
         {"expect-file data/none.db\n", "no file"},
         {"wait soon\n", "not a number of seconds"},
     };

@@ -1,0 +1,91 @@
+// Start-up through the real program: `orvelline --headless --script FILE` on a fresh data
+// directory with the built assets, and on a data directory where nothing can be written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult runScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script) {
+    std::ofstream(scriptPath) << script;
+    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dataDir + " --script " +
+                      scriptPath + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    RunResult r{-1, ""};
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    int st = p ? pclose(p) : -1;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+} // namespace
+
+TEST(StartupProgram, FirstRunInstallsTheCatalogueWithTheBuildsVersion) {
+    testing_support::TempDir dir;
+    RunResult r = runScript(dir / "data", dir / "script.txt",
+                            "expect-scene SplashScene\n"
+                            "expect-setting versioncode " BUILD_VERSION_CODE "\n");
+    // Before the splash's delay there is nothing to read.
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("no catalogue at"), std::string::npos) << r.output;
+
+    r = runScript(dir / "data", dir / "script.txt",
+                  "wait 2\n"
+                  "expect-file data/orvelline.db\n"
+                  "expect-setting versioncode " BUILD_VERSION_CODE "\n"
+                  "expect-scene DemoScene\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    // The second start finds the same version and keeps the file.
+    const std::string catalogue = dir / "data/data/orvelline.db";
+    struct stat before {};
+    ASSERT_EQ(::stat(catalogue.c_str(), &before), 0);
+    r = runScript(dir / "data", dir / "script.txt", "wait 2\nexpect-setting versioncode " BUILD_VERSION_CODE "\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    struct stat after {};
+    ASSERT_EQ(::stat(catalogue.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST(StartupProgram, UnwritableCatalogueEndsWithAMessageAndAFailureStatus) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& dataDir);
+    };
+    const Case cases[] = {
+        {"\"data\" is a file", [](const std::string& d) { std::ofstream(d + "data") << "in the way"; }},
+        {"read-only data directory", [](const std::string& d) { ::chmod(d.c_str(), 0555); }},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        const std::string dataDir = dir / "data/";
+        std::filesystem::create_directories(dataDir);
+        c.prepare(dataDir);
+        if (std::string(c.what) == "read-only data directory" && ::access(dataDir.c_str(), W_OK) == 0) {
+            // Permission bits do not bind this user (root); the first case still covers the path.
+            ::chmod(dataDir.c_str(), 0755);
+            continue;
+        }
+        RunResult r = runScript(dataDir, dir / "script.txt", "wait 1\nexpect-file data/orvelline.db\n");
+        ::chmod(dataDir.c_str(), 0755);
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_NE(r.output.find("orvelline: cannot install the catalogue"), std::string::npos)
+            << c.what << " printed: " << r.output;
+        EXPECT_EQ(r.output.find("expect-file"), std::string::npos) << c.what << ": the script went on";
+    }
+}
