@@ -1,6 +1,7 @@
 #include "app/shell/App.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/shell/DemoScene.h"
 #include "app/shell/Options.h"
@@ -24,6 +25,9 @@ std::unique_ptr<GLView> openView(const Options& o) {
     vo.height = o.height;
     std::string error;
     std::unique_ptr<GLView> view;
+    // A headless run plays to nobody: SDL's silent driver still lets the audio engine record
+    // every request, without probing sound cards.
+    if (o.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (o.headless) view = HeadlessView::create(vo, &error);
     else view = createWindowView(vo, &error);
     if (!view) std::fprintf(stderr, "orvelline: cannot open the %s view: %s\n", o.headless ? "headless" : "window", error.c_str());

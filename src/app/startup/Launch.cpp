@@ -15,7 +15,9 @@
 using namespace eng;
 
 bool pluginPrivacyFlag(const std::string& storedProtection, bool consentRegion) {
-    if (storedProtection == "empty" || storedProtection == "false") return false;
+    // Only the user's "false" (agreed, or outside the consent region) lifts protection. A choice
+    // not made yet ("empty") keeps it wherever the law asks for consent first.
+    if (storedProtection == "false") return false;
     return consentRegion;
 }
 

@@ -9,8 +9,8 @@
 bool launchApplication();
 
 // The privacy flag for the plug-in kit's services. storedProtection is the stored
-// "gdpr_protection" ("true" when there is no catalogue yet): "empty" and "false" give false,
-// anything else follows the region answer.
+// "gdpr_protection" ("true" when there is no catalogue yet): "false" gives false, anything
+// else — "empty" (not asked yet) included — follows the region answer.
 bool pluginPrivacyFlag(const std::string& storedProtection, bool consentRegion);
 // The stored value as the flag reads it: "true" when the catalogue does not exist yet.
 std::string storedPrivacyProtection();

@@ -54,8 +54,8 @@ TEST(PrivacyFlagTest, FollowsTheStoredChoiceAndTheRegion) {
     const Case cases[] = {
         {"true", true, true},   {"true", false, false}, // declined: protected where the law asks
         {"false", true, false}, {"false", false, false},
-        {"empty", true, false}, {"empty", false, false}, // never asked yet
-        {"TRUE", true, true},   {"", true, true},         // only "empty" and "false" switch it off
+        {"empty", true, true},  {"empty", false, false}, // never asked: no processing before consent
+        {"TRUE", true, true},   {"", true, true},         // only "false" switches it off
     };
     for (const Case& c : cases)
         EXPECT_EQ(pluginPrivacyFlag(c.stored, c.region), c.flag) << "\"" << c.stored << "\" region " << c.region;
