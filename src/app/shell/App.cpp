@@ -12,6 +12,7 @@
 #include "engine/files/Config.h"
 #include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
+#include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "host/linux/LinuxHost.h"
 
@@ -65,6 +66,9 @@ int runApplication(const std::vector<std::string>& args) {
     if (!config.load(files.getAssetRoot() + "config.json", Config::userConfigPath(), &error))
         std::fprintf(stderr, "orvelline: configuration: %s\n", error.c_str());
     for (auto& [k, v] : o.settings) config.set(k, v);
+    // Pictures come from cameras, disks and downloaded bundles: a header promising more pixels
+    // than this is refused before anything is allocated.
+    if (config.has("images.max_pixels")) setImagePixelLimit(uint64_t(config.getInt("images.max_pixels")));
 
     // The Java side's answers (version, consent region) come from the Linux host.
     registerLinuxHost();
