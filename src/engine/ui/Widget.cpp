@@ -84,13 +84,16 @@ bool Widget::containsWorldPoint(Vec2 p) const {
     return Rect(0, 0, contentSize_.width, contentSize_.height).contains(local);
 }
 
-bool Widget::hitTest(Vec2 p) const {
-    if (!isVisibleInTree() || !containsWorldPoint(p)) return false;
+bool Widget::isInsideClippingAncestors(Vec2 p) const {
     for (const Node* n = getParent(); n; n = n->getParent()) {
         auto* w = dynamic_cast<const Widget*>(n);
         if (w && w->clipsChildren() && !w->containsWorldPoint(p)) return false;
     }
     return true;
+}
+
+bool Widget::hitTest(Vec2 p) const {
+    return isVisibleInTree() && containsWorldPoint(p) && isInsideClippingAncestors(p);
 }
 
 Widget* Widget::getWidgetParent() const {

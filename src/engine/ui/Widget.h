@@ -62,6 +62,8 @@ public:
     bool containsWorldPoint(Vec2 worldPoint) const;
     // Clipping widgets (panels with clipping on) cut touches as they cut drawing.
     virtual bool clipsChildren() const { return false; }
+    // The point inside every clipping ancestor's rectangle.
+    bool isInsideClippingAncestors(Vec2 worldPoint) const;
 
     // Where the current or last touch began, last moved and ended, in world points.
     Vec2 getTouchBeganPosition() const { return touchBegan_; }
