@@ -52,7 +52,15 @@ TEST(FontCache, OneFacePerFileAndSizeWithMetricsInPixels) {
     GlyphBitmap g = a->rasterize(U'g'), cap = a->rasterize(U'A'), blank = a->rasterize(U' ');
     EXPECT_GT(g.height, g.top);
     EXPECT_EQ(cap.height, cap.top);
-    EXPECT_EQ(cap.top, a->getMetrics(U'A').maxY);
+    // Left and top edges as the metrics give them, also for glyphs reaching left of the pen
+    // (j, the combining acute) or above the ascent (A with circumflex and acute).
+    for (char32_t cp : {U'A', U'g', U'j', U'T', U'\u0301', U'\u1EA4'}) {
+        GlyphBitmap bmp = a->rasterize(cp);
+        EXPECT_EQ(bmp.left, a->getMetrics(cp).minX) << uint32_t(cp);
+        EXPECT_EQ(bmp.top, a->getMetrics(cp).maxY) << uint32_t(cp);
+    }
+    EXPECT_LT(a->getMetrics(U'\u0301').minX, 0);
+    EXPECT_GT(a->getMetrics(U'\u1EA4').maxY, a->getAscent());
     EXPECT_EQ(blank.width, 0);
     EXPECT_GT(a->getMetrics(U' ').advance, 0);
     EXPECT_FALSE(a->getMetrics(U'\U0001D15E').provided);

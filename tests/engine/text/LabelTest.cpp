@@ -213,17 +213,23 @@ TEST_F(LabelTest, AccentsMalformedBytesAndMissingGlyphsDrawWithoutFailing) {
     EXPECT_TRUE(ink.any());
     EXPECT_EQ(label->getDescriptionText(), text);
     EXPECT_EQ(label->getLineCount(), 1);
-    // Capitals with accents stand taller than plain capitals.
-    auto plain = Label::create("A", kFont, 40), accented = Label::create("Å", kFont, 40);
-    plain->setAnchorPoint({0, 0}), accented->setAnchorPoint({0, 0});
+    // Capitals with accents stand taller than plain capitals on the same baseline, also
+    // one that reaches above the font's ascent (A with circumflex and acute).
     label->removeFromParent();
-    scene->addChild(plain);
-    Ink a = findInk(frame());
-    plain->removeFromParent();
-    scene->addChild(accented);
-    Ink b = findInk(frame());
-    EXPECT_GT(b.maxY, a.maxY + 3);
-    EXPECT_NEAR(b.minY, a.minY, 1);
+    auto inkOf = [&](const char* text) {
+        auto l = Label::create(text, kFont, 40);
+        l->setAnchorPoint({0, 0});
+        l->setPosition(10, 10);
+        scene->addChild(l);
+        Ink ink = findInk(frame());
+        l->removeFromParent();
+        return ink;
+    };
+    Ink plain = inkOf("A"), ring = inkOf("Å"), stacked = inkOf("Ấ");
+    EXPECT_GT(ring.maxY, plain.maxY + 3);
+    EXPECT_GT(stacked.maxY, ring.maxY);
+    EXPECT_NEAR(ring.minY, plain.minY, 1);
+    EXPECT_NEAR(stacked.minY, plain.minY, 1);
 }
 
 TEST_F(LabelTest, ColourAndOpacityCascadeFromTheParent) {
