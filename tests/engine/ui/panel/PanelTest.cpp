@@ -134,3 +134,42 @@ TEST_F(PanelTest, TouchEnabledPanelBlocksWhatLiesBelow) {
     ui_test::tap({45, 45});
     EXPECT_EQ(rec.events, (Events{"panel:began", "panel:ended", "panel:click", "ok:began", "ok:ended", "ok:click"}));
 }
+
+TEST_F(PanelTest, ClippingFollowsTheDesignScaleAndRenderTargets) {
+    // 128 design points on the 64-pixel frame: the clip is given in points, cut in pixels.
+    view()->setDesignResolutionSize(128, 128, ResolutionPolicy::FixedWidth);
+    auto scene = runScene();
+    auto clip = panel(scene, {32, 32, 64, 64});
+    clip->setClippingEnabled(true);
+    auto big = LayerColor::create({255, 0, 0, 255}, 128, 128);
+    big->setPosition(-32, -32);
+    clip->addChild(big);
+    frame();
+    Image img = Director::getInstance().captureScreen();
+    expectNear(screenAt(img, 16, 16), {255, 0, 0, 255}, 0, "first pixel inside");
+    expectNear(screenAt(img, 47, 47), {255, 0, 0, 255}, 0, "last pixel inside");
+    expectNear(screenAt(img, 15, 30), {0, 0, 0, 255}, 0, "left of the clip");
+    expectNear(screenAt(img, 48, 30), {0, 0, 0, 255}, 0, "right of the clip");
+
+    // Drawn off-screen into a target of its own scale (40 points on 80 pixels), the clip is
+    // cut in that target's pixels.
+    Director::getInstance().setContentScaleFactor(2);
+    auto rt = RenderTexture::create(40, 40);
+    ASSERT_TRUE(rt);
+    auto offscreen = Panel::create();
+    offscreen->setContentSize({20, 20});
+    offscreen->setPosition(10, 10);
+    offscreen->setClippingEnabled(true);
+    auto fill = LayerColor::create({0, 255, 0, 255}, 40, 40);
+    fill->setPosition(-10, -10);
+    offscreen->addChild(fill);
+    rt->beginWithClear({0, 0, 0, 1});
+    rt->drawNode(offscreen);
+    rt->end();
+    Image off = rt->newImage();
+    ASSERT_EQ(off.width, 80) << "render textures are points x the content scale factor";
+    int w = off.width;
+    EXPECT_EQ(pixelAt(off, w / 2, w / 2).g, 255) << "inside";
+    EXPECT_EQ(pixelAt(off, w / 4 - 1, w / 2).g, 0) << "left of the clip";
+    EXPECT_EQ(pixelAt(off, w * 3 / 4, w / 2).g, 0) << "right of the clip";
+}
