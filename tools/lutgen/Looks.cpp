@@ -128,9 +128,9 @@ Look pastel() {
     return l;
 }
 
-Look noir() {
+Look charcoal() {
     Look l;
-    l.name = "noir";
+    l.name = "charcoal";
     l.summary = "hard black and white, dark skies";
     l.monochrome = true;
     l.monoMix = {0.5, 0.42, 0.08};
@@ -142,7 +142,7 @@ Look noir() {
 
 const std::vector<Look>& allLooks() {
     static const std::vector<Look> looks = {neutral(), warm(),  faded(), cool(),   expired(), monochrome(),
-                                            sepia(),   cross(), vivid(), pastel(), noir()};
+                                            sepia(),   cross(), vivid(), pastel(), charcoal()};
     return looks;
 }
 
