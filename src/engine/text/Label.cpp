@@ -5,9 +5,21 @@
 
 #include "engine/gl/GLObject.h"
 #include "engine/gl/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/text/Utf8.h"
 
 namespace eng {
+namespace {
+// Glyphs are rasterised at the pixels one point covers on the screen, so text is drawn
+// one texel to one pixel whatever the window size (the content scale factor describes the
+// pictures, which are made for other sizes).
+float rasterScale() {
+    GLView* view = Director::getInstance().getOpenGLView();
+    float s = view ? view->getScale() : contentScaleFactor();
+    return s > 0 ? s : 1.f;
+}
+} // namespace
+
 
 Label::Label() {
     anchor_ = {0.5f, 0.5f};
@@ -75,7 +87,7 @@ void Label::setLineHeight(float points) {
 
 float Label::getLineHeight() const {
     if (lineHeight_ > 0) return lineHeight_;
-    float f = layoutScale_ > 0 ? layoutScale_ : contentScaleFactor();
+    float f = layoutScale_ > 0 ? layoutScale_ : rasterScale();
     return font_ ? float(font_->getLineSkip()) / f : 0;
 }
 
@@ -94,12 +106,12 @@ void Label::enableOutline(Color4B color, float width) {
 void Label::disableEffects() { effect_ = Effect::None; }
 
 int Label::getLineCount() {
-    if (layoutDirty_ || layoutScale_ != contentScaleFactor()) layout();
+    if (layoutDirty_ || layoutScale_ != rasterScale()) layout();
     return lineCount_;
 }
 
 Font* Label::getFont() {
-    if (layoutDirty_ || layoutScale_ != contentScaleFactor()) layout();
+    if (layoutDirty_ || layoutScale_ != rasterScale()) layout();
     return font_;
 }
 
@@ -111,7 +123,7 @@ void Label::invalidate() {
 
 // Lays the text out in whole pixels of the drawing size, then places it in node points.
 void Label::layout() {
-    float scale = contentScaleFactor();
+    float scale = rasterScale();
     layoutScale_ = scale;
     layoutDirty_ = false;
     quadsDirty_ = true;
@@ -243,7 +255,7 @@ void Label::emit(Renderer& r, const Affine& t, Color4B c, Vec2 d) {
 
 void Label::draw(Renderer& r, const Affine& t, Color4B c) {
     if (c.a == 0 || text_.empty()) return;
-    if (layoutDirty_ || layoutScale_ != contentScaleFactor()) layout();
+    if (layoutDirty_ || layoutScale_ != rasterScale()) layout();
     if (quadsDirty_) buildQuads();
     if (quads_.empty()) return;
     if (effect_ != Effect::None && effectColor_.a > 0) {

@@ -286,13 +286,16 @@ TEST_F(LabelTest, KerningPullsPairsTogether) {
     EXPECT_LT(av, a + v - 1);
 }
 
-TEST_F(LabelTest, GlyphsFollowTheContentScaleFactor) {
+TEST_F(LabelTest, GlyphsFollowThePixelsOfAPointOnScreen) {
     runScene();
     auto label = Label::create("Sharp", kFont, 20);
     ASSERT_NE(label->getFont(), nullptr);
     EXPECT_EQ(label->getFont()->getPixelSize(), 20);
     Size at1 = label->getContentSize();
+    // The pictures' scale factor does not matter; the design drawn at two pixels a point does.
     Director::getInstance().setContentScaleFactor(2);
+    EXPECT_EQ(label->getFont()->getPixelSize(), 20);
+    Director::getInstance().getOpenGLView()->setDesignResolutionSize(100, 50, ResolutionPolicy::FixedWidth);
     EXPECT_EQ(label->getFont()->getPixelSize(), 40);
     // Twice the pixels, about the same size in points (hinting rounds each advance).
     EXPECT_NEAR(label->getContentSize().width, at1.width, at1.width * 0.08);
