@@ -107,6 +107,8 @@ eng::Image composeInto(const eng::Image& frame, const Geometry& geometry, const 
 // The catalogue icon: the card with the sample inside, fitted into size × size on a
 // transparent ground with a soft shadow.
 eng::Image renderIcon(const FrameSpec& spec, int size);
+// The banner of the effect lists: the same card on a dark table, width × height.
+eng::Image renderBanner(const FrameSpec& spec, int width, int height);
 
 // Writes the bytes to path through a temporary file and a rename.
 bool writeFileAtomically(const std::string& path, const eng::Bytes& bytes, std::string& error);

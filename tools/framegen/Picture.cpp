@@ -1,5 +1,5 @@
 // Pictures around the frames: the neutral sample, a photograph put into a frame, and the icon.
-// Sections: resampling · the sample · composition · the icon.
+// Sections: resampling · the sample · composition · the icon and the banner.
 #include <algorithm>
 #include <cmath>
 
@@ -171,12 +171,17 @@ eng::Image composeInto(const eng::Image& frame, const Geometry& g, const eng::Im
 }
 
 // ---------------------------------------------------------------------------------------------
-// The icon
+// The icon and the banner
 
-eng::Image renderIcon(const FrameSpec& spec, int size) {
-    // The card leaves room for its shadow on every side.
-    int margin = std::max(2, size / 18);
-    Geometry g = geometryFor(spec, size - 2 * margin);
+namespace {
+
+// The card with the sample inside, fitted into width × height with room for a soft shadow
+// below it, on a transparent ground or on a dark table.
+eng::Image renderCard(const FrameSpec& spec, int width, int height, bool table) {
+    int side = std::min(width, height);
+    int margin = std::max(2, side / 18);
+    double fit = std::min(double(width - 2 * margin) / spec.cardWidth, double(height - 2 * margin) / spec.cardHeight);
+    Geometry g = geometryFor(spec, int(std::floor(fit * std::max(spec.cardWidth, spec.cardHeight))));
     eng::Image frame = renderFrame(spec, g);
     PhotoPlacement place = photoPlacement(g);
     // Without a frame the sample is the whole print.
@@ -184,43 +189,71 @@ eng::Image renderIcon(const FrameSpec& spec, int size) {
                           ? sampleScene(g.width, g.height)
                           : composeInto(frame, g, sampleScene(std::max(1, place.width), std::max(1, place.height)));
 
-    eng::Image icon = blank(size, size);
-    int ox = (size - card.width) / 2, oy = (size - card.height) / 2 - size / 128;
-    // A soft shadow below the card: its rectangle, blurred by three box passes, a little lower.
-    std::vector<double> shadow(size_t(size) * size, 0.0), tmp(shadow.size());
-    int drop = std::max(1, size / 85);
+    eng::Image out = blank(width, height);
+    if (table) {
+        // A dark matte table, a little lighter where the light falls on it.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double dx = (x + 0.5) / width - 0.45, dy = (y + 0.5) / height - 0.35;
+                double light = std::exp(-(dx * dx * 2.5 + dy * dy * 4.0));
+                // Half a level of dither keeps the slow gradient from banding.
+                uint32_t h = uint32_t(x) * 0x9e3779b1U ^ uint32_t(y) * 0x85ebca77U;
+                h ^= h >> 15;
+                h *= 0x2c1b3c6dU;
+                h ^= h >> 13;
+                double d = double(h & 0xffff) / 65536.0 - 0.5;
+                uint8_t* p = out.row(y) + 4 * x;
+                p[0] = uint8_t(std::lround(34 + 22 * light + d));
+                p[1] = uint8_t(std::lround(33 + 21 * light + d));
+                p[2] = uint8_t(std::lround(32 + 19 * light + d));
+                p[3] = 255;
+            }
+    }
+    int ox = (width - card.width) / 2, oy = (height - card.height) / 2 - side / 128;
+    // The shadow: the card's rectangle a little lower, blurred by three box passes.
+    std::vector<double> shadow(size_t(width) * height, 0.0), tmp(shadow.size());
+    int drop = std::max(1, side / 85);
     for (int y = 0; y < card.height; ++y)
         for (int x = 0; x < card.width; ++x) {
             int sx = ox + x, sy = oy + y + drop;
-            if (sx >= 0 && sx < size && sy >= 0 && sy < size) shadow[size_t(sy) * size + sx] = 1.0;
+            if (sx >= 0 && sx < width && sy >= 0 && sy < height) shadow[size_t(sy) * width + sx] = 1.0;
         }
-    int radius = std::max(1, size / 64);
+    int radius = std::max(1, side / 64);
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 double sum = 0;
-                for (int k = -radius; k <= radius; ++k) sum += shadow[size_t(y) * size + std::clamp(x + k, 0, size - 1)];
-                tmp[size_t(y) * size + x] = sum / (2 * radius + 1);
+                for (int k = -radius; k <= radius; ++k) sum += shadow[size_t(y) * width + std::clamp(x + k, 0, width - 1)];
+                tmp[size_t(y) * width + x] = sum / (2 * radius + 1);
             }
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 double sum = 0;
-                for (int k = -radius; k <= radius; ++k) sum += tmp[size_t(std::clamp(y + k, 0, size - 1)) * size + x];
-                shadow[size_t(y) * size + x] = sum / (2 * radius + 1);
+                for (int k = -radius; k <= radius; ++k)
+                    sum += tmp[size_t(std::clamp(y + k, 0, height - 1)) * width + x];
+                shadow[size_t(y) * width + x] = sum / (2 * radius + 1);
             }
     }
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double dark[4] = {0, 0, 0, 255 * 0.45 * shadow[size_t(y) * size + x]};
-            over(icon.row(y) + 4 * x, dark);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double dark[4] = {0, 0, 0, 255 * 0.45 * shadow[size_t(y) * width + x]};
+            over(out.row(y) + 4 * x, dark);
         }
     for (int y = 0; y < card.height; ++y)
         for (int x = 0; x < card.width; ++x) {
             const uint8_t* c = card.row(y) + 4 * x;
             double top4[4] = {double(c[0]), double(c[1]), double(c[2]), double(c[3])};
-            over(icon.row(oy + y) + 4 * (ox + x), top4);
+            over(out.row(oy + y) + 4 * (ox + x), top4);
         }
-    return icon;
+    return out;
+}
+
+} // namespace
+
+eng::Image renderIcon(const FrameSpec& spec, int size) { return renderCard(spec, size, size, false); }
+
+eng::Image renderBanner(const FrameSpec& spec, int width, int height) {
+    return renderCard(spec, width, height, true);
 }
 
 } // namespace framegen

@@ -4,6 +4,7 @@
 //       OUTDIR/frame_thumb.webp, frame_lo.webp, frame_mid.webp, frame_hi.webp (.png when the
 //       border is borderless)
 //   framegen icon DESC.json KEY OUT.png [--size N]      the catalogue icon (256 px by default)
+//   framegen banner DESC.json KEY OUT.png               the banner of the lists (960 x 320)
 //   framegen script DESC.json KEY                       the border script, to standard output
 //   framegen preview DESC.json KEY SIZE PHOTO OUT.png   a photograph composed into the frame
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 int usage() {
     std::cerr << "usage: framegen frames DESC.json KEY OUTDIR [--quality Q]\n"
                  "       framegen icon DESC.json KEY OUT.png [--size N]\n"
+                 "       framegen banner DESC.json KEY OUT.png\n"
                  "       framegen script DESC.json KEY\n"
                  "       framegen preview DESC.json KEY SIZE PHOTO OUT.png\n";
     return 2;
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
         if (size < 16 || size > 4096) return usage();
         return write(args[3], eng::encodePNG(framegen::renderIcon(*spec, size))) ? 0 : 1;
     }
+    if (command == "banner" && args.size() >= 4)
+        return write(args[3], eng::encodePNG(framegen::renderBanner(*spec, 960, 320))) ? 0 : 1;
     if (command == "script") {
         if (spec->borderless) {
             std::cerr << "framegen: " << spec->key << " is borderless and keeps a script of its own\n";

@@ -4,7 +4,8 @@
 # for the borderless print), which join the border's source folder border/<key>/ in its
 # archive, and the border's icon for icons/icons/ of fx.zip, named border_<key>.png (or as
 # "icon" says) as the border's catalogue row gives it (assets/catalogue/30-borders.sql and
-# 10-fallback.sql: change both together). A framed border's border.lua is
+# 10-fallback.sql: change both together), and for a framed border a banner of the same name
+# in icons/banners/ (the row's `bundleimg`). A framed border's border.lua is
 # `framegen script frames.json <key>`; the borderless one keeps a script of its own.
 set(border_description ${CMAKE_CURRENT_LIST_DIR}/frames.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${border_description})
@@ -57,5 +58,18 @@ if(border_count GREATER 0)
       COMMENT "Icon of border ${key}"
       VERBATIM)
     effects_add_pictures(icons/icons ${icon})
+
+    # The banner (the row's `bundleimg`) of a framed border: border_<key>.png in icons/banners/.
+    if(NOT borderless)
+      set(banner ${out}/banner/border_${key}.png)
+      add_custom_command(
+        OUTPUT ${banner}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/banner
+        COMMAND framegen banner ${border_description} ${key} ${banner}
+        DEPENDS framegen ${border_description}
+        COMMENT "Banner of border ${key}"
+        VERBATIM)
+      effects_add_pictures(icons/banners ${banner})
+    endif()
   endforeach()
 endif()

@@ -156,6 +156,14 @@ TEST(FrameIcon, CardWithTheSampleOnATransparentGround) {
     // The bottom strip is paper.
     const uint8_t* strip = icon.row(215) + 4 * 128;
     EXPECT_NEAR(strip[1], s->paper.g, 8);
+
+    // The banner lays the same card on an opaque table.
+    eng::Image banner = framegen::renderBanner(*s, 960, 320);
+    ASSERT_EQ(banner.width, 960);
+    ASSERT_EQ(banner.height, 320);
+    EXPECT_EQ(banner.row(0)[3], 255);
+    EXPECT_LT(banner.row(160)[1], 80) << "the table beside the card is dark";
+    EXPECT_NEAR(banner.row(280)[4 * 480 + 1], s->paper.g, 8) << "the strip below the window";
 }
 
 } // namespace
