@@ -74,15 +74,7 @@ PhotoPlacement photoPlacement(const Geometry& g) {
 
 std::string frameFileName(const std::string& sizeName) { return "frame_" + sizeName + ".webp"; }
 
-std::string frameFileName(const FrameSpec& spec, const std::string& sizeName) {
-    return spec.borderless ? "frame_" + sizeName + ".png" : frameFileName(sizeName);
-}
-
 std::string iconFileName(const FrameSpec& spec) { return spec.icon.empty() ? "border_" + spec.key + ".png" : spec.icon; }
-
-eng::Bytes encodeFrame(const FrameSpec& spec, const eng::Image& image, int quality) {
-    return spec.borderless ? eng::encodePNG(image) : encodeWebP(image, quality);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Descriptions

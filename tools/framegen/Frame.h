@@ -29,8 +29,7 @@ struct FrameSpec {
     double mottle = 1, tooth = 1, fibres = 1, emboss = 1;
     uint32_t seed = 1;
     // A print without a frame: the pictures are wholly transparent, at the card's size, so that
-    // saving still gets its pixel size from them. Written as PNG, which holds nothing in almost
-    // no bytes, under the names the borderless border's own script reads.
+    // saving still gets its pixel size from them.
     bool borderless = false;
     std::string icon; // the icon's file name; "border_<key>.png" when not given
 };
@@ -83,12 +82,9 @@ const FrameSpec* findSpec(const std::vector<FrameSpec>& specs, const std::string
 eng::Image renderFrame(const FrameSpec& spec, const Geometry& geometry);
 
 // The file name of a size's frame picture inside the border archive (without the suffix).
+// The host's cache control reads the same names (FRAME_PICTURES of render_cache_control.lua).
 std::string frameFileName(const std::string& sizeName);
-std::string frameFileName(const FrameSpec& spec, const std::string& sizeName);
 std::string iconFileName(const FrameSpec& spec);
-
-// The frame picture of a size as its file holds it: WebP, or PNG for a borderless print.
-eng::Bytes encodeFrame(const FrameSpec& spec, const eng::Image& image, int quality);
 
 // WebP with lossy colour at the given quality and lossless alpha; empty on failure.
 eng::Bytes encodeWebP(const eng::Image& image, int quality);

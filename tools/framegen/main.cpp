@@ -1,8 +1,7 @@
 // framegen: instant-film frame pictures, border scripts and icons from a written description.
 //
 //   framegen frames DESC.json KEY OUTDIR [--quality Q]
-//       OUTDIR/frame_thumb.webp, frame_lo.webp, frame_mid.webp, frame_hi.webp (.png when the
-//       border is borderless)
+//       OUTDIR/frame_thumb.webp, frame_lo.webp, frame_mid.webp, frame_hi.webp
 //   framegen icon DESC.json KEY OUT.png [--size N]      the catalogue icon (256 px by default)
 //   framegen banner DESC.json KEY OUT.png               the banner of the lists (960 x 320)
 //   framegen script DESC.json KEY                       the border script, to standard output
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
         for (const framegen::SizeKey& k : framegen::sizeKeys()) {
             framegen::Geometry g = framegen::geometryFor(*spec, k.longSide);
             eng::Image frame = framegen::renderFrame(*spec, g);
-            if (!write(args[3] + "/" + framegen::frameFileName(*spec, k.name), framegen::encodeFrame(*spec, frame, quality)))
+            if (!write(args[3] + "/" + framegen::frameFileName(k.name), framegen::encodeWebP(frame, quality)))
                 return 1;
         }
         return 0;

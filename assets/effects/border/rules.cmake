@@ -1,7 +1,7 @@
 # The instant-film borders. frames.json describes each border's card, window and paper; framegen
 # draws from it, for every border it lists, the frame pictures of the four render sizes
-# (frame_thumb.webp, frame_lo.webp, frame_mid.webp, frame_hi.webp; .png and wholly transparent
-# for the borderless print), which join the border's source folder border/<key>/ in its
+# (frame_thumb.webp, frame_lo.webp, frame_mid.webp, frame_hi.webp; wholly transparent for the
+# borderless print), which join the border's source folder border/<key>/ in its
 # archive, and the border's icon for icons/icons/ of fx.zip, named border_<key>.png (or as
 # "icon" says) as the border's catalogue row gives it (assets/catalogue/30-borders.sql and
 # 10-fallback.sql: change both together), and for a framed border a banner of the same name
@@ -26,11 +26,6 @@ if(border_count GREATER 0)
     if(NOT borderless AND NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/${key}/border.lua)
       message(FATAL_ERROR "border ${key}: frames.json describes it, but ${key}/border.lua is missing")
     endif()
-    if(borderless)
-      set(extension png)
-    else()
-      set(extension webp)
-    endif()
     string(JSON icon_name ERROR_VARIABLE absent GET "${border_json}" borders ${key} icon)
     if(absent OR NOT icon_name)
       set(icon_name border_${key}.png)
@@ -38,7 +33,7 @@ if(border_count GREATER 0)
     set(out ${effects_work}/border/${key})
     set(frames)
     foreach(size thumb lo mid hi)
-      list(APPEND frames ${out}/frame_${size}.${extension})
+      list(APPEND frames ${out}/frame_${size}.webp)
     endforeach()
     add_custom_command(
       OUTPUT ${frames}

@@ -11,8 +11,8 @@ namespace {
 using framegen::FrameSpec;
 using framegen::Geometry;
 
-eng::Image roundTrip(const FrameSpec& spec, const eng::Image& image) {
-    eng::Bytes bytes = framegen::encodeFrame(spec, image, 92);
+eng::Image roundTrip(const eng::Image& image) {
+    eng::Bytes bytes = framegen::encodeWebP(image, 92);
     EXPECT_FALSE(bytes.empty());
     eng::DecodeResult decoded = eng::decodeImage(bytes);
     EXPECT_TRUE(decoded.image) << decoded.error;
@@ -37,7 +37,7 @@ TEST_P(ShippedBorder, EverySizeHasOpaquePaperAndATransparentWindow) {
     for (const framegen::SizeKey& size : framegen::sizeKeys()) {
         SCOPED_TRACE(size.name);
         Geometry g = framegen::geometryFor(s, size.longSide);
-        eng::Image picture = roundTrip(s, framegen::renderFrame(s, g));
+        eng::Image picture = roundTrip(framegen::renderFrame(s, g));
         ASSERT_EQ(picture.width, g.width);
         ASSERT_EQ(picture.height, g.height);
         EXPECT_EQ(std::max(picture.width, picture.height), size.longSide);
@@ -88,7 +88,7 @@ class ShippedFrame : public ShippedBorder {};
 TEST_P(ShippedFrame, PaperIsTexturedButSubtle) {
     FrameSpec s = spec();
     Geometry g = framegen::geometryFor(s, framegen::longSideFor("lo"));
-    eng::Image picture = roundTrip(s, framegen::renderFrame(s, g));
+    eng::Image picture = roundTrip(framegen::renderFrame(s, g));
     // The strip below the window, away from the bevel at the cut.
     int y0 = g.holeTop + g.holeHeight + int(2 * g.pixelsPerMm);
     ASSERT_LT(y0, picture.height - 10);
