@@ -1,0 +1,20 @@
+// The clean FX at full size: brightness and contrast, then the film's lookup.
+// Keep in step with preview_android.fs: the two must give the same colours for the same picture.
+uniform sampler2D uTexture;
+uniform sampler2D uLookupTex;
+uniform vec2 uResolution;
+uniform float uBrightnessAmount;
+uniform float uContrastAmount;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+
+#include "tone.glsl"
+#include "lookup.glsl"
+#include "dither.glsl"
+
+void main() {
+    vec4 picture = texture2D(uTexture, v_texCoord);
+    vec3 toned = brightnessContrast(picture.rgb, uBrightnessAmount, uContrastAmount);
+    vec3 developed = lookup(uLookupTex, toned);
+    gl_FragColor = vec4(dither(developed, gl_FragCoord.xy), picture.a) * v_fragmentColor;
+}

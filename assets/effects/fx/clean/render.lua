@@ -1,0 +1,2 @@
+-- The clean FX at full size needs nothing beyond what the host binds: the cut picture
+-- ("uTexture"), the film's lookup ("uLookupTex"), "uResolution", brightness and contrast.

@@ -1,0 +1,103 @@
+#pragma once
+// The effect host: the one Lua interpreter of the process, the current film, FX and border,
+// their archives in the virtual file tree, and the operations that run the effects' scripts
+// against a render pipe so they can choose shaders, textures and uniform values. How effects
+// are written (entries, globals, classes, uniforms) is in docs/effects.md.
+//
+// Every operation that runs scripts throws script::ScriptError when one of them fails to
+// compile, raises an error or runs past its limits; the steps after it do not run, and the
+// host keeps working for the next operation.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/base/Types.h"
+#include "fx/host/lua/Interpreter.h"
+#include "storage/db/Records.h"
+
+class RenderPipeFX;
+class RenderManager;
+
+class FXManager {
+public:
+    // Created on first use: the interpreter, the bindings and the optional cache-control
+    // scripts of the script directory. Throws ScriptError when one of those does not compile.
+    static FXManager& getInstance();
+    ~FXManager();
+    FXManager(const FXManager&) = delete;
+    FXManager& operator=(const FXManager&) = delete;
+
+    // The interpreter's version text ("Lua 5.3"), as a check that it works.
+    std::string luaStatus();
+
+    // Selects the effects of the preset named by the setting "preset" (the effects 10001,
+    // 20001 and 30001 when there is no such preset) and mounts their archives; whether the
+    // border's archive was found.
+    bool initStructs();
+    // Mount the archive of the kind and key when the file exists; whether it exists.
+    bool mountFilmFX(const std::string& key);
+    bool mountFXFX(const std::string& key);
+    bool mountBorderFX(const std::string& key);
+
+    // The camera preview: the FX's preview shader and script, "uResolution" (h, h). The caller
+    // then applies the pipe's new program to its sprite (RenderFX::updateEffect).
+    void loadPreview(RenderPipeFX& pipe, eng::Size previewSize);
+    // The full-size pipe for the current film, FX and border at a size name ("lo", "mid", "hi").
+    void initRenderer(RenderManager& pipe, const std::string& size);
+    // Switches the scripts to a size and cuts the picture again: from the working texture for
+    // "lo", from the full-resolution picture otherwise.
+    void changeRenderSize(RenderManager& pipe, const std::string& size);
+    void onFilmChanged(RenderManager& pipe, const std::string& key);
+    void onFXChanged(RenderManager& pipe, const std::string& key);
+    void onBorderChanged(RenderManager& pipe, const std::string& key, bool thumbnail);
+    // n / 100 into "uBrightnessAmount" / "uContrastAmount"; 0 and 100 are neutral.
+    void onBrightnessChanged(RenderManager& pipe, int brightness);
+    void onContrastChanged(RenderManager& pipe, int contrast);
+
+    // --- what scripts call on "fx"
+    // Decodes an entry of the mounted archives into the texture cache under the key (a key
+    // already there keeps its texture); false when the entry is missing or not a picture.
+    bool addTextureToCache(const std::string& entryName, const std::string& cacheKey);
+    void removeTextureFromCache(const std::string& cacheKey);
+    // encrypt(text, text): scripts form entry suffixes of other effects with it.
+    std::string encryptString(const std::string& text);
+    // Uniform from a to b inclusive (the bounds in either order).
+    long long randomNumber(long long a, long long b);
+    // The border window (fractions of the frame picture) and the frame picture's size, as
+    // the border script reports them; all zero until one has.
+    void setBorderRect(float x, float y, float width, float height) { borderRect_ = {x, y, width, height}; }
+    void setBorderSize(float width, float height) { borderSize_ = {width, height}; }
+
+    eng::Rect getBorderRect() const { return borderRect_; }
+    eng::Size getBorderSize() const { return borderSize_; }
+    const Film& getFilm() const { return film_; }
+    const Fx& getFX() const { return fx_; }
+    const Border& getBorder() const { return border_; }
+    const Favorite& getPreset() const { return preset_; }
+
+    // The process-wide generator behind randomNumber; reseeded for repeatable runs.
+    void seedRandom(uint32_t seed) { random_.seed(seed); }
+    void setScriptLimits(script::Limits limits) { interpreter_->setLimits(limits); }
+    script::Interpreter& interpreter() { return *interpreter_; }
+
+private:
+    FXManager();
+    void runCacheControl(const std::string& fileName);
+    std::string readEntry(const std::string& baseName, const std::string& key);
+    void runEntry(const std::string& baseName, const std::string& key);
+    void bindLookup(RenderManager& pipe, const std::string& filmKey);
+    void bindCutResolution(RenderManager& pipe);
+    std::optional<std::string> global(const char* name);
+
+    eng::Rect borderRect_;
+    eng::Size borderSize_;
+    std::unique_ptr<script::Interpreter> interpreter_;
+    Film film_;
+    Fx fx_;
+    Border border_;
+    Favorite preset_;
+    uint64_t self_ = 0;
+    std::mt19937 random_;
+};
