@@ -27,7 +27,8 @@ protected:
     void SetUp() override;
 
     // Packs the source folder of a shipped effect (assets/effects/<kind>/<key>/) with fxpack.
-    void packShipped(const std::string& kind, const std::string& key, const std::map<std::string, eng::Bytes>& extra = {});
+    void packShipped(const std::string& kind, const std::string& key,
+                     const std::map<std::string, eng::Bytes>& extra = {});
     // Packs an effect made of these files (name -> content); .fs files may include the shared
     // snippets.
     void packEffect(const std::string& kind, const std::string& key, const std::map<std::string, eng::Bytes>& files);

@@ -79,7 +79,8 @@ TEST_F(HostTest, LuaStatusReportsTheInterpreter) { EXPECT_EQ(host().luaStatus(),
 
 TEST_F(HostTest, InitStructsFallsBackOnTheFirstEffectsWithoutAPreset) {
     for (const char* preset : {"", "no-such-preset"}) {
-        if (*preset) sql(std::string("INSERT OR REPLACE INTO Settings (id, value) VALUES ('preset', '") + preset + "');");
+        if (*preset)
+            sql(std::string("INSERT OR REPLACE INTO Settings (id, value) VALUES ('preset', '") + preset + "');");
         EXPECT_TRUE(host().initStructs()) << preset;
         EXPECT_EQ(host().getFilm().id, 10001) << preset;
         EXPECT_EQ(host().getFX().id, 20001) << preset;

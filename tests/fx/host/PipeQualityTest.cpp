@@ -175,6 +175,7 @@ TEST_F(PipeQualityTest, IdentityLookupKeepsThePictureWithinOneLevel) {
     });
     const eng::Image saved = fullSize(photo);
     int worst = 0;
-    for (size_t i = 0; i < photo.pixels.size(); ++i) worst = std::max(worst, std::abs(int(saved.pixels[i]) - int(photo.pixels[i])));
+    for (size_t i = 0; i < photo.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(saved.pixels[i]) - int(photo.pixels[i])));
     EXPECT_LE(worst, 1);
 }

@@ -29,11 +29,16 @@ struct PlanCase {
 
 TEST(PlanCut, FollowsTheWindowShapeAndCentresThePicture) {
     const PlanCase cases[] = {
-        {"square window: full width, the middle rows", 900, 1200, {0.1f, 0.1f, 0.8f, 0.8f}, {1000, 1000}, {900, 900, 0, -150}},
-        {"4:3 landscape window: full height, transparent sides", 900, 1200, {0, 0, 1, 1}, {1600, 1200}, {1600, 1200, 350, 0}},
-        {"window of the picture's own shape", 900, 1200, {0.05f, 0.2f, 0.9f, 0.75f}, {1000, 1600}, {900, 1200, 0, 0}},
-        {"only width and height of the window count", 900, 1200, {0.7f, 0.9f, 0.3f, 0.4f}, {400, 200}, {1800, 1200, 450, 0}},
-        {"fractions that land a hair below a whole pixel", 900, 1200, {0, 0, 0.4f, 0.3f}, {1000, 1000}, {1600, 1200, 350, 0}},
+        {"square window: full width, the middle rows", 900, 1200, {0.1f, 0.1f, 0.8f, 0.8f}, {1000, 1000},
+         {900, 900, 0, -150}},
+        {"4:3 landscape window: full height, transparent sides", 900, 1200, {0, 0, 1, 1}, {1600, 1200},
+         {1600, 1200, 350, 0}},
+        {"window of the picture's own shape", 900, 1200, {0.05f, 0.2f, 0.9f, 0.75f}, {1000, 1600},
+         {900, 1200, 0, 0}},
+        {"only width and height of the window count", 900, 1200, {0.7f, 0.9f, 0.3f, 0.4f}, {400, 200},
+         {1800, 1200, 450, 0}},
+        {"fractions that land a hair below a whole pixel", 900, 1200, {0, 0, 0.4f, 0.3f}, {1000, 1000},
+         {1600, 1200, 350, 0}},
         {"no window reported yet", 900, 1200, {}, {}, {900, 1200, 0, 0}},
         {"zero border size", 900, 1200, {0, 0, 1, 1}, {0, 0}, {900, 1200, 0, 0}},
         {"zero window height", 900, 1200, {0, 0, 1, 0}, {100, 100}, {900, 1200, 0, 0}},
