@@ -362,6 +362,13 @@ void ScrollView::onEnter() {
     schedule([this](float dt) { step(dt); }, 0, kStepKey);
 }
 
+void ScrollView::onExit() {
+    Panel::onExit();
+    // Taken off the stage mid-drag: the touch is gone for this view (the widget base drops it too).
+    pressed_ = dragging_ = false;
+    samples_.clear();
+}
+
 // ---- Touches ----
 
 bool ScrollView::passedThreshold(Vec2 d) const {

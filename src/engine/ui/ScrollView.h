@@ -114,6 +114,7 @@ public:
     void setContentSize(Size size) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, const Touch& touch) override;
     void onEnter() override;
+    void onExit() override;
     const char* getTypeName() const override { return "ScrollView"; }
 
 protected:
@@ -199,8 +200,8 @@ private:
 
     bool barEnabled_ = true;
     bool barAutoHide_ = true;
-    Color3B barColor_{72, 72, 72};
-    uint8_t barOpacity_ = 150;
+    Color3B barColor_{166, 166, 166}; // the secondary text grey: seen on dark and light surfaces
+    uint8_t barOpacity_ = 180;
     float barWidth_ = 4;
     float barVisibility_ = 0;
     float barIdle_ = 0;

@@ -274,24 +274,24 @@ TEST_F(ScrollViewTest, JumpsAndTimedScrolls) {
 TEST_F(ScrollViewTest, ScrollBarShowsWhileTheContentMovesAndFadesAfter) {
     auto scene = runScene();
     auto v = makeView(scene, Dir::Vertical, {60, 200});
-    v->setBackgroundColor({255, 255, 255});
+    v->setBackgroundColor({0, 0, 0});
     frame();
     // At half way the bar (4 wide, 2 from the edge) spans y 41.6 to 58.4 at x 74 to 78.
     auto barPixel = [] { return testing_support::pixelAt(Director::getInstance().captureScreen(), 76, 99 - 50); };
     auto besidePixel = [] { return testing_support::pixelAt(Director::getInstance().captureScreen(), 70, 99 - 50); };
     EXPECT_EQ(v->getScrollBarVisibility(), 0);
-    EXPECT_EQ(barPixel().r, 255);
+    EXPECT_EQ(barPixel().r, 0);
 
     v->jumpToPercentVertical(50);
     frame();
     EXPECT_EQ(v->getScrollBarVisibility(), 1);
-    EXPECT_LT(barPixel().r, 200);
-    EXPECT_EQ(besidePixel().r, 255);
+    EXPECT_GT(barPixel().r, 60);
+    EXPECT_EQ(besidePixel().r, 0);
     scroll_test::wait(0.15);
     EXPECT_EQ(v->getScrollBarVisibility(), 1) << "held a moment";
     scroll_test::wait(0.5);
     EXPECT_EQ(v->getScrollBarVisibility(), 0);
-    EXPECT_EQ(barPixel().r, 255);
+    EXPECT_EQ(barPixel().r, 0);
 
     v->setScrollBarAutoHideEnabled(false);
     scroll_test::wait(1);
@@ -299,5 +299,5 @@ TEST_F(ScrollViewTest, ScrollBarShowsWhileTheContentMovesAndFadesAfter) {
     v->setScrollBarEnabled(false);
     frame();
     EXPECT_EQ(v->getScrollBarVisibility(), 0);
-    EXPECT_EQ(barPixel().r, 255);
+    EXPECT_EQ(barPixel().r, 0);
 }
