@@ -238,7 +238,6 @@ void ScrollView::moveInnerTo(Vec2 p, bool resized) {
 
 void ScrollView::startAutoScroll(Vec2 target, float seconds, bool attenuated) {
     inertia_ = false;
-    bouncingBack_ = false;
     autoScroll_ = {};
     if (seconds <= 0 || target == getInnerContainerPosition()) {
         RefPtr<ScrollView> keep(this);
@@ -254,7 +253,6 @@ void ScrollView::startAutoScroll(Vec2 target, float seconds, bool attenuated) {
 
 void ScrollView::stopAutoScroll() {
     autoScroll_ = {};
-    bouncingBack_ = false;
     inertia_ = false;
     velocity_ = {};
     settleIfResting();
@@ -273,7 +271,6 @@ bool ScrollView::startBounceBack() {
     if (p.x > to.x) dispatchEvent(EventType::BounceLeft);
     if (p.x < to.x) dispatchEvent(EventType::BounceRight);
     startAutoScroll(to, kBounceBackTime, true);
-    bouncingBack_ = autoScroll_.active;
     return true;
 }
 
@@ -296,7 +293,6 @@ void ScrollView::stepAutoScroll(float dt) {
     moveInnerTo(t >= 1 ? target : a.from + (a.to - a.from) * k);
     if (t < 1 || !autoScroll_.active) return;
     autoScroll_ = {};
-    bouncingBack_ = false;
     dispatchEvent(EventType::AutoscrollEnded);
     onAutoScrollEnded();
 }
@@ -407,7 +403,6 @@ Vec2 ScrollView::releaseVelocity() const {
 
 void ScrollView::fingerDown(const Touch& touch) {
     autoScroll_ = {};
-    bouncingBack_ = false;
     inertia_ = false;
     velocity_ = {};
     pressed_ = true;

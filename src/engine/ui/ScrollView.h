@@ -193,7 +193,6 @@ private:
 
     // Motion by itself.
     AutoScroll autoScroll_;
-    bool bouncingBack_ = false;
     bool inertia_ = false;
     Vec2 velocity_;
     bool inMotion_ = false;
