@@ -158,8 +158,11 @@ void Renderer::pushTarget(RenderTarget* target) {
 
 void Renderer::popTarget() {
     flush();
-    if (targets_.size() > 1) targets_.pop_back();
+    // Only off-screen targets come off the stack; the screen stays at its bottom. Targets pushed
+    // outside a frame (batch work before anything was drawn) have no screen below them.
+    if (!targets_.empty() && targets_.back().target) targets_.pop_back();
     if (!targets_.empty()) applyTarget(targets_.back());
+    else bindScreen();
 }
 
 void Renderer::pushScissor(const Rect& points) {

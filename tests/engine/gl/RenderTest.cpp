@@ -248,3 +248,25 @@ TEST_F(GLTest, ContextRecreationKeepsProgramStatesAndTextures) {
         }
     events.removeListener(id);
 }
+
+TEST_F(GLTest, RenderTargetsUsedBeforeTheFirstFrameComeOffTheStack) {
+    // Batch work draws off-screen before the director has drawn any frame: after the pop, the
+    // target must no longer be bound (it may be destroyed next).
+    Renderer& r = Renderer::getInstance();
+    for (int i = 0; i < 3; ++i) {
+        auto target = RenderTarget::create(8, 8);
+        ASSERT_TRUE(target);
+        r.pushTarget(target.get());
+        r.clear({1, 0, 0, 1});
+        r.popTarget();
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_NE(GLuint(bound), target->getFramebuffer()) << "round " << i;
+    }
+    // A frame afterwards draws to the screen.
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 255, 255}, 64, 64));
+    Director::getInstance().runWithScene(scene);
+    Director::getInstance().advance(1.0 / 30);
+    EXPECT_EQ(pixelAt(Director::getInstance().captureScreen(), 32, 32).b, 255);
+}
