@@ -1,10 +1,13 @@
-// A 4000 x 3000 picture through a 512 x 512 tile-lookup shader into a render texture, with
-// and without reading the result back: the cost of developing a 12-megapixel photo on the
-// GPU path (llvmpipe when there is no GPU).
+// A 4000 x 3000 picture through the films' 512 x 512 tile-lookup shader into a render texture,
+// with and without reading the result back: the cost of the lookup on a 12-megapixel photo
+// on the GPU path (llvmpipe when there is no GPU).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/gl/GLView.h"
 #include "engine/gl/Renderer.h"
@@ -15,24 +18,25 @@ using namespace eng;
 
 namespace {
 
-const char* kLookupShader = R"(
+// The film lookup exactly as the effects ship it (assets/effects/shared/lookup.glsl).
+std::string lookupShader() {
+    std::ifstream in(std::string(ORV_SOURCE_DIR) + "/assets/effects/shared/lookup.glsl");
+    std::stringstream snippet;
+    snippet << in.rdbuf();
+    if (snippet.str().empty()) {
+        std::fprintf(stderr, "cannot read assets/effects/shared/lookup.glsl\n");
+        std::exit(1);
+    }
+    return snippet.str() + R"(
 varying vec2 v_texCoord;
 uniform sampler2D u_texture;
 uniform sampler2D uLookupTex;
-vec3 lookup(vec3 c) {
-    float b = c.b * 63.0;
-    float b0 = floor(b);
-    float b1 = min(b0 + 1.0, 63.0);
-    vec2 rg = (c.rg * 63.0 + 0.5) / 512.0;
-    vec2 t0 = vec2(mod(b0, 8.0), floor(b0 / 8.0)) / 8.0 + rg;
-    vec2 t1 = vec2(mod(b1, 8.0), floor(b1 / 8.0)) / 8.0 + rg;
-    return mix(texture2D(uLookupTex, t0).rgb, texture2D(uLookupTex, t1).rgb, b - b0);
-}
 void main() {
     vec4 c = texture2D(u_texture, v_texCoord);
-    gl_FragColor = vec4(lookup(c.rgb), c.a);
+    gl_FragColor = vec4(lookup(uLookupTex, c.rgb), c.a);
 }
 )";
+}
 
 struct Fixture {
     std::unique_ptr<HeadlessView> view;
@@ -74,7 +78,7 @@ struct Fixture {
                     p[3] = 255;
                 }
         lut = Texture2D::createWithImage(cube);
-        auto program = GLProgram::create(shaders::spriteVertex, kLookupShader, &error);
+        auto program = GLProgram::create(shaders::spriteVertex, lookupShader(), &error);
         if (!program) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(1);
