@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/WidgetDemoScene.h"
 #include "engine/gl/Caches.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 
 using namespace eng;
 
@@ -127,6 +130,31 @@ DemoScene::DemoScene() {
     };
     touch.onCancelled = [this](const Touch&) { shutter_->setScale(1); };
     d.getEventDispatcher().addTouchListener(touch, shutter_);
+
+    addWidgetsButton(origin, win);
+}
+
+void DemoScene::addWidgetsButton(Vec2 origin, Size win) {
+    // A secondary pill in the top corner; without the shared sheet it is its title alone.
+    bool sheet = SpriteFrameCache::getInstance().addSpriteFramesWithFile("res/gui/common.json");
+    auto button = sheet ? ui::Button::create("button_pill_normal.png", "button_pill_pressed.png", "",
+                                             ui::PictureSource::SpriteFrame)
+                        : ui::Button::create();
+    button->setName("button_widgets");
+    if (sheet) {
+        button->setScale9Enabled(true);
+        button->setCapInsets({56, 56, 0, 0});
+        button->setContentSize({280, 96});
+    }
+    button->setTitleFontName("DejaVu Sans Bold");
+    button->setTitleFontSize(34);
+    button->setTitleColor({242, 242, 242});
+    button->setTitleText("Widgets");
+    button->setPosition(origin + Vec2(win.width - 48 - 140, win.height - 48 - 48));
+    button->addClickEventListener([](ui::Widget*) {
+        if (auto scene = WidgetDemoScene::create()) Director::getInstance().replaceScene(scene);
+    });
+    addChild(button, 10);
 }
 
 void DemoScene::shutterPressed() {

@@ -1,0 +1,57 @@
+// The widget demonstration through the real program: opened from the demo scene, its widgets
+// driven through the real input path, and back again.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+int runScript(const testing_support::TempDir& dir, const std::string& script, std::string& output) {
+    std::ofstream(dir / "script.txt") << script;
+    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dir.path() + "data" +
+                      " --script " + dir.path() + "script.txt 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) output += buf;
+    int st = p ? pclose(p) : -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+} // namespace
+
+TEST(WidgetDemoRun, OpensDrivesItsWidgetsAndGoesBack) {
+    testing_support::TempDir dir;
+    std::string output;
+    // The default 540 x 960 window shows the 1080 x 1920 design; after the intro the brightness
+    // slider's track runs from x 88 to 992 at y 908.
+    int status = runScript(dir,
+                           "wait 3\n"
+                           "expect-scene DemoScene\n"
+                           "tap button_widgets\n"
+                           "wait 1\n"
+                           "expect-scene WidgetDemoScene\n"
+                           "expect-text text_brightness_value 0\n"
+                           "drag slider_brightness 1000 908\n"
+                           "expect-text text_brightness_value +50\n"
+                           "expect-text text_counter \"64 / 100\"\n"
+                           "tap button_save\n"
+                           "wait 2.5\n"
+                           "expect-text text_counter \"100 / 100\"\n"
+                           "expect-text text_message \"Saved to the gallery\"\n"
+                           "back\n"
+                           "wait 0.2\n"
+                           "expect-scene DemoScene\n"
+                           "tap button_widgets\n"
+                           "wait 1\n"
+                           "tap button_back\n"
+                           "wait 0.2\n"
+                           "expect-scene DemoScene\n",
+                           output);
+    EXPECT_EQ(status, 0) << output;
+}
