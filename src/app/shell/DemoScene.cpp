@@ -68,8 +68,8 @@ DemoScene::DemoScene() {
     addChild(background, 0);
 
     // The viewfinder: a 3:4 window in the upper part of the screen, with a paper frame.
-    float vw = win.width * 0.86f, vh = vw * 4 / 3;
-    Vec2 centre{origin.x + win.width / 2, origin.y + win.height * 0.6f};
+    float vw = win.width * 0.82f, vh = vw * 4 / 3;
+    Vec2 centre{origin.x + win.width / 2, origin.y + win.height * 0.56f};
     auto frame = LayerColor::create({244, 240, 232, 255}, vw + 48, vh + 48 + 120);
     frame->setName("frame");
     frame->setAnchorPoint({0.5f, 0.5f});
@@ -101,7 +101,7 @@ DemoScene::DemoScene() {
 
     // The shutter: a white ring around a filled disc, near the bottom.
     float sd = 220;
-    Vec2 shutterPos{origin.x + win.width / 2, origin.y + 200};
+    Vec2 shutterPos{origin.x + win.width / 2, origin.y + 180};
     auto ring = Sprite::createWithTexture(discTexture(256, 0.12f));
     ring->setName("shutter_ring");
     ring->setContentSize({sd, sd});
