@@ -5,6 +5,7 @@
 
 #include "app/shell/DemoScene.h"
 #include "engine/files/FileUtils.h"
+#include "engine/ui/Text.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
@@ -77,7 +78,7 @@ void WidgetDemoScene::wireSliders() {
     };
     for (Wire w : {Wire{"slider_brightness", "text_brightness_value", -50}, Wire{"slider_contrast", "text_contrast_value", 50}}) {
         auto* slider = findNodeByName<ui::Slider>(root_, w.slider);
-        auto* value = findNodeByName<Label>(root_, w.value);
+        auto* value = findNodeByName<ui::Text>(root_, w.value);
         if (!slider || !value) continue;
         int offset = w.offset;
         slider->addEventListener([value, offset](ui::Slider* s, ui::SliderEventType type) {
@@ -97,8 +98,8 @@ void WidgetDemoScene::wireButtons() {
 
 void WidgetDemoScene::saveButtonCallback() {
     auto* bar = findNodeByName<ui::LoadingBar>(root_, "bar_status");
-    auto* counter = findNodeByName<Label>(root_, "text_counter");
-    auto* message = findNodeByName<Label>(root_, "text_message");
+    auto* counter = findNodeByName<ui::Text>(root_, "text_counter");
+    auto* message = findNodeByName<ui::Text>(root_, "text_message");
     if (!bar || !counter) return;
     saved_ = 0;
     if (message) message->setString("Writing the large print");

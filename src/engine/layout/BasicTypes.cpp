@@ -1,5 +1,5 @@
-// Layout node types that are not widgets: Node, Sprite, LayerColor, Text, ParticleSystem and
-// File (another layout embedded here).
+// Layout node types that are not controls: Node, Sprite, LayerColor, Text (a widget only so that
+// it can take touches), ParticleSystem and File (another layout embedded here).
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
 #include "engine/ui/ParticleSystem.h"
+#include "engine/ui/Text.h"
 
 namespace eng::layout {
 namespace {
@@ -34,8 +35,9 @@ RefPtr<Node> createLayerColor(Props&) { return LayerColor::create({255, 255, 255
 // {"color": ..., "offset": [x, y]} or {"color": ..., "width": n}
 Color4B effectColor(Props& sub) { return sub.color4("color").value_or(Color4B{0, 0, 0, 255}); }
 
+// A text is a widget so that layouts can make it touchable ("touchEnabled").
 RefPtr<Node> createText(Props& p) {
-    auto l = Label::create();
+    auto l = ui::Text::create();
     l->setFontName(p.string("font").value_or("DejaVu Sans"));
     l->setFontSize(p.number("fontSize", 1, 1000).value_or(40));
     if (auto t = p.string("text")) l->setString(*t);

@@ -9,6 +9,7 @@
 #include "LayoutTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
@@ -126,8 +127,10 @@ TEST_F(ReaderTest, EveryNodeTypeWithItsProperties) {
              "vAlign": "bottom", "size": [200, 0], "lineHeight": 40, "color": "#F2F2F2",
              "shadow": {"color": "#00000080", "offset": [2, -2]}})",
          [](Node* n) {
-             auto* l = dynamic_cast<Label*>(n);
-             ASSERT_TRUE(l);
+             auto* t = dynamic_cast<ui::Text*>(n);
+             ASSERT_TRUE(t);
+             EXPECT_FALSE(t->isTouchEnabled()) << "texts take touches only when asked to";
+             Label* l = t->getLabel();
              EXPECT_EQ(l->getString(), "Hello there");
              EXPECT_EQ(l->getFontName(), "DejaVu Sans");
              EXPECT_EQ(l->getFontSize(), 30);
@@ -135,7 +138,8 @@ TEST_F(ReaderTest, EveryNodeTypeWithItsProperties) {
              EXPECT_EQ(l->getVerticalAlignment(), TextVAlignment::Bottom);
              EXPECT_EQ(l->getDimensions().width, 200);
              EXPECT_EQ(l->getLineHeight(), 40);
-             EXPECT_EQ(l->getColor(), (Color3B{242, 242, 242}));
+             EXPECT_EQ(t->getColor(), (Color3B{242, 242, 242}));
+             EXPECT_GT(t->getContentSize().height, 0) << "a zero height follows the wrapped text";
          }},
         {R"({"type": "Panel", "backgroundColor": "#2A2A2A", "cornerRadius": 12, "backgroundImage": {"file": "card.png"},
              "capInsets": [4, 5, 6, 7], "clipping": true, "touchEnabled": true, "swallowTouches": false})",
@@ -276,7 +280,7 @@ TEST_F(ReaderTest, EveryNodeTypeWithItsProperties) {
              EXPECT_EQ(n->getName(), "item");
              EXPECT_EQ(n->getPosition(), Vec2(10, 20));
              EXPECT_EQ(n->getContentSize(), Size(100, 50));
-             EXPECT_TRUE(dynamic_cast<Label*>(n->getChildByName("text_name")));
+             EXPECT_TRUE(dynamic_cast<ui::Text*>(n->getChildByName("text_name")));
          }},
     };
     for (const auto& c : cases) {
@@ -359,8 +363,8 @@ TEST_F(ReaderTest, BrokenFilesFailWithTheFileAndNodeNamed) {
         {"children of a text", document(R"({"type": "Text", "name": "t", "children": []})"),
          {"root/t: \"children\": a Text holds no children"}},
         {"list item that is no widget",
-         document(R"({"type": "ListView", "name": "list", "children": [{"type": "Text", "name": "t"}]})"),
-         {"root/list/t: the items of a ListView are widgets", "not a Text"}},
+         document(R"({"type": "ListView", "name": "list", "children": [{"type": "Sprite", "name": "t"}]})"),
+         {"root/list/t: the items of a ListView are widgets", "not a Sprite"}},
         {"page that is no panel",
          document(R"({"type": "PageView", "name": "pages", "children": [{"type": "Button", "name": "b"}]})"),
          {"root/pages/b: the pages of a PageView are Panels, not a Button"}},
@@ -421,12 +425,12 @@ TEST_F(ReaderTest, LookupByNameAndPath) {
         ]})"));
     ASSERT_TRUE(root);
     // The shallowest match wins, whatever the child order.
-    auto* title = findNodeByName<Label>(root, "text_title");
+    auto* title = findNodeByName<ui::Text>(root, "text_title");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->getString(), "shallow");
     EXPECT_EQ(findNodeByName(root, "dup"), root->getChildByName("dup"));
     EXPECT_EQ(findNodeByPath(root, "panel/panel_dialog/text_title"), title);
-    EXPECT_EQ(findNodeByPath<Label>(root, "panel/box/text_title")->getString(), "deep");
+    EXPECT_EQ(findNodeByPath<ui::Text>(root, "panel/box/text_title")->getString(), "deep");
     EXPECT_EQ(findNodeByPath(root, "panel/other/dup")->getParent()->getName(), "other");
     EXPECT_TRUE(findNodeByPath<ui::Panel>(root, "panel/panel_dialog"));
     EXPECT_FALSE(findNodeByPath<ui::Button>(root, "panel/panel_dialog"));
