@@ -9,6 +9,7 @@
 #include "app/startup/Launch.h"
 #include "app/startup/ScriptCommands.h"
 #include "app/startup/SplashScene.h"
+#include "develop/command/DevelopCommand.h"
 #include "engine/files/Config.h"
 #include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
@@ -48,6 +49,9 @@ void configureDirector(std::unique_ptr<GLView> view) {
 } // namespace
 
 int runApplication(const std::vector<std::string>& args) {
+    // "orvelline develop ..." is a command of its own: no window, no scenes.
+    if (!args.empty() && args.front() == "develop") return runDevelop({args.begin() + 1, args.end()});
+
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {

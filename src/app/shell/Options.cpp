@@ -6,6 +6,7 @@
 const char* usageText() {
     return "usage: orvelline [--data-dir DIR] [--assets DIR] [--size WxH] [--set KEY=VALUE]...\n"
            "       orvelline --headless --script FILE [options]\n"
+           "       orvelline develop IN... -o OUT [options]   (orvelline develop --help)\n"
            "\n"
            "  --headless        run without a window on the stepped clock (needs --script)\n"
            "  --script FILE     run the commands of FILE (see the README) and exit\n"

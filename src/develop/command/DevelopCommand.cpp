@@ -1,0 +1,223 @@
+// Sections: set-up (files, configuration, catalogue), the effects, the run.
+#include "develop/command/DevelopCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "app/services/Utils.h"
+#include "app/startup/Installation.h"
+#include "develop/command/DevelopOptions.h"
+#include "develop/command/EffectChoice.h"
+#include "develop/command/HeapWarmup.h"
+#include "develop/command/OutputPlan.h"
+#include "develop/command/PhotoDeveloper.h"
+#include "develop/command/PhotoPipeline.h"
+#include "engine/files/Config.h"
+#include "engine/files/FileUtils.h"
+#include "engine/gl/Caches.h"
+#include "engine/gl/GLView.h"
+#include "engine/gl/Renderer.h"
+#include "engine/scene/Director.h"
+#include "fx/host/FXManager.h"
+#include "fx/render/RenderManager.h"
+#include "host/linux/LinuxHost.h"
+#include "storage/db/SqLiteManager.h"
+#include "storage/files/FileManager.h"
+
+namespace {
+
+int failWith(const std::string& message) {
+    std::fprintf(stderr, "orvelline develop: %s\n", message.c_str());
+    return 1;
+}
+
+// --- set-up
+
+void configureFiles(const DevelopOptions& o) {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    if (!o.assetDir.empty()) files.setAssetRoot(o.assetDir);
+    if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
+    eng::Config& config = eng::Config::getInstance();
+    std::string error;
+    if (!config.load(files.getAssetRoot() + "config.json", eng::Config::userConfigPath(), &error))
+        std::fprintf(stderr, "orvelline develop: configuration: %s\n", error.c_str());
+    // Photos from disk can be anything: a header promising more pixels than this is refused
+    // before anything is allocated.
+    if (config.has("images.max_pixels")) eng::setImagePixelLimit(uint64_t(config.getInt("images.max_pixels")));
+}
+
+// --- the effects
+
+std::string archiveOf(const char* kind, const std::string& key) {
+    return FileManager::getInstance().getFXPath() + kind + key + ".zph";
+}
+
+bool effectsInstalled(const EffectChoice& c, std::string& error) {
+    const std::pair<const char*, const std::string*> effects[] = {
+        {"film/", &c.film.key}, {"fx/", &c.fx.key}, {"border/", &c.border.key}};
+    for (auto [kind, key] : effects) {
+        const std::string path = archiveOf(kind, *key);
+        if (!eng::FileUtils::getInstance().isFileExist(path)) {
+            error = "the effect archive " + path + " is missing";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The full-size pipe as the development screen leaves it once a preset is applied (border,
+// film, FX, then brightness and contrast), in two steps: first at the screen's size "lo", as
+// the screen starts, where a border reports the window and size the cut follows; then
+// switched to the saving size as saving switches it, which loads the large frame picture.
+// The photo is cut between the two, so the GPU draws the cut while the frame is decoded.
+void setUpEffectsOnScreen(FXManager& host, RenderManager& pipe, const EffectChoice& choice) {
+    host.luaStatus();
+    host.initStructs();
+    const bool borderChanges = host.getBorder().key != choice.border.key;
+    const bool filmChanges = host.getFilm().key != choice.film.key;
+    const bool fxChanges = host.getFX().key != choice.fx.key;
+    host.initRenderer(pipe, "lo");
+    if (borderChanges) host.onBorderChanged(pipe, choice.border.key, false);
+    if (filmChanges) host.onFilmChanged(pipe, choice.film.key);
+    // The FX is built anew even for the same key; only a different one is worth it.
+    if (fxChanges) host.onFXChanged(pipe, choice.fx.key);
+}
+
+void setUpEffectsForSaving(FXManager& host, RenderManager& pipe, const DevelopOptions& o) {
+    if (o.size != "lo") host.changeRenderSize(pipe, o.size);
+    host.onBrightnessChanged(pipe, o.brightness);
+    host.onContrastChanged(pipe, o.contrast);
+}
+
+// The GL thread's work on each photo. The switch to the saving size is made once, after the
+// first photo's cut is on its way to the GPU; when it fails, no photo can be developed.
+class Development {
+public:
+    Development(RenderManager& pipe, PhotoDeveloper& developer, const EffectChoice& choice, const DevelopOptions& o)
+        : pipe_(pipe), developer_(developer), choice_(choice), options_(o) {}
+
+    bool operator()(eng::Image& photo, int orientation, eng::Image& out, std::string& error) {
+        if (!developer_.prepare(photo, orientation, error)) return false;
+        if (!forSaving_) {
+            forSaving_ = true;
+            try {
+                setUpEffectsForSaving(FXManager::getInstance(), pipe_, options_);
+            } catch (const script::ScriptError& e) {
+                savingError_ = std::string("the effects failed: ") + e.what();
+            }
+            if (savingError_.empty() && !eng::TextureCache::getInstance().getTextureForKey("border"))
+                savingError_ = "the border \"" + choice_.border.key + "\" loaded no frame picture for the size " +
+                               options_.size;
+        }
+        if (!savingError_.empty()) {
+            error = savingError_;
+            return false;
+        }
+        return developer_.compose(out, error);
+    }
+
+private:
+    RenderManager& pipe_;
+    PhotoDeveloper& developer_;
+    const EffectChoice& choice_;
+    const DevelopOptions& options_;
+    bool forSaving_ = false;
+    std::string savingError_;
+};
+
+bool openView(std::string& error) {
+    eng::ViewOptions vo;
+    vo.width = vo.height = 16; // nothing is shown: every picture is drawn off-screen
+    auto view = eng::HeadlessView::create(vo, &error);
+    if (!view) return false;
+    eng::Director& director = eng::Director::getInstance();
+    director.setOpenGLView(std::move(view));
+    // Pictures are drawn pixel for pixel.
+    director.setContentScaleFactor(1);
+    return true;
+}
+
+// --- the run
+
+int develop(const DevelopOptions& o) {
+    OutputPlan plan;
+    std::string error;
+    if (!planOutputs(o, plan, error)) {
+        std::fprintf(stderr, "orvelline develop: %s\n", error.c_str());
+        return 2;
+    }
+    configureFiles(o);
+    keepLargeBuffersInTheHeap();
+    HeapWarmup warmup;
+    warmup.start(warmupBytesFor(plan.tasks.front().input, o.size),
+                 std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8));
+
+    // The version for the installation and the stamp comes from the Linux host.
+    registerLinuxHost();
+    const InstallOutcome installed = installShippedContent();
+    if (!installed.ok) return failWith(installed.error);
+
+    EffectChoice choice;
+    EffectRequest request{o.preset, o.film, o.fx, o.border};
+    if (!chooseEffects(SqLiteManager::getInstance(), request, choice, error)) return failWith(error);
+    if (!effectsInstalled(choice, error)) return failWith(error);
+    if (!plan.directory.empty() && !eng::FileUtils::getInstance().createDirectory(plan.directory))
+        return failWith("cannot create the directory " + plan.directory);
+
+    // Decoding starts now, while the GL context and the scripts are prepared.
+    PhotoPipeline pipeline(plan.tasks, PhotoPipeline::threadsFor(plan.tasks.size()));
+    pipeline.startDecoding();
+
+    if (!openView(error)) {
+        pipeline.cancel();
+        return failWith("cannot open a headless GL context: " + error);
+    }
+    warmup.finish();
+    int status = 0;
+    {
+        RenderManager pipe;
+        PhotoDeveloper developer(pipe);
+        bool ready = pipe.createRenderSprite(eng::Renderer::getInstance().whiteTexture()) != nullptr;
+        if (!ready) error = "cannot make the render sprite";
+        try {
+            if (ready) setUpEffectsOnScreen(FXManager::getInstance(), pipe, choice);
+        } catch (const script::ScriptError& e) {
+            ready = false;
+            error = std::string("the effects failed: ") + e.what();
+        }
+        if (ready) {
+            eng::meta::Stamp stamp;
+            stamp.film = choice.film.key;
+            stamp.fx = choice.fx.key;
+            stamp.border = choice.border.key;
+            stamp.software = "Orvelline " + Utils::getVersionName();
+            Development development(pipe, developer, choice, o);
+            pipeline.developAll(std::ref(development), stamp);
+            status = pipeline.failures() ? 1 : 0;
+        } else {
+            pipeline.cancel();
+            status = failWith(error);
+        }
+        developer.release();
+    }
+    eng::Director::getInstance().shutdown();
+    return status;
+}
+
+} // namespace
+
+int runDevelop(const std::vector<std::string>& args) {
+    DevelopOptions o;
+    std::string error;
+    if (!parseDevelopOptions(args, o, error)) {
+        std::fprintf(stderr, "orvelline develop: %s\n%s", error.c_str(), developUsageText());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(developUsageText(), stdout);
+        return 0;
+    }
+    return develop(o);
+}

@@ -1,0 +1,248 @@
+// Sections: reading photos, the decoders, the GL thread, the encoders.
+#include "develop/command/PhotoPipeline.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "develop/command/BandedJpeg.h"
+#include "engine/files/FileUtils.h"
+
+namespace {
+
+constexpr int kJpegQuality = 92;
+
+// exiv2's XMP toolkit is not safe to use from several threads at once; stamping is quick
+// next to encoding, so the encoders take turns.
+std::mutex gStampMutex;
+
+// The whole file, or empty with `error` set.
+eng::Bytes readPhoto(const std::string& path, std::string& error) {
+    eng::Bytes bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot read it: ") + std::strerror(errno);
+        return bytes;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a directory, not a photo" : "it is not a regular file";
+        ::close(fd);
+        return bytes;
+    }
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = std::string("cannot read it: ") + (n < 0 ? std::strerror(errno) : "the file shrank while reading");
+            ::close(fd);
+            return {};
+        }
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (bytes.empty()) error = "the file is empty";
+    return bytes;
+}
+
+} // namespace
+
+PhotoPipeline::Threads PhotoPipeline::threadsFor(size_t photos) {
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int n = int(std::min<size_t>(photos, 64));
+    Threads t;
+    if (n <= 1) {
+        // One photo: nothing to overlap it with, so its JPEG is split over the idle cores.
+        t.bands = std::clamp(cores / 2, 1, 8);
+        return t;
+    }
+    // The GL thread and the rasteriser's threads want a share of the machine too.
+    t.decode = std::clamp(cores / 5, 1, n);
+    t.encode = std::clamp(cores / 5, 1, n);
+    t.ahead = t.decode + 1;
+    t.bands = 2;
+    return t;
+}
+
+PhotoPipeline::PhotoPipeline(std::vector<PhotoTask> tasks, Threads threads)
+    : tasks_(std::move(tasks)), threads_(threads), decoded_(tasks_.size()) {}
+
+PhotoPipeline::~PhotoPipeline() { stopWorkers(); }
+
+void PhotoPipeline::fail(size_t task, const std::string& message) {
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    ++failures_;
+    std::fprintf(stderr, "orvelline develop: %s: %s\n", tasks_[task].input.c_str(), message.c_str());
+}
+
+void PhotoPipeline::stopWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        inputDone_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : decoders_) t.join();
+    for (std::thread& t : encoders_) t.join();
+    decoders_.clear();
+    encoders_.clear();
+}
+
+void PhotoPipeline::cancel() { stopWorkers(); }
+
+// --- the decoders
+
+void PhotoPipeline::startDecoding() {
+    for (int i = 0; i < threads_.decode; ++i) decoders_.emplace_back([this] { decodeLoop(); });
+}
+
+void PhotoPipeline::decodeLoop() {
+    for (;;) {
+        size_t index;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] {
+                return stopping_ || nextDecode_ >= tasks_.size() || nextDecode_ < consumed_ + size_t(threads_.ahead);
+            });
+            if (stopping_ || nextDecode_ >= tasks_.size()) return;
+            index = nextDecode_++;
+        }
+        Decoded d;
+        const PhotoTask& task = tasks_[index];
+        if (!task.refusal.empty()) {
+            d.error = task.refusal;
+        } else {
+            d.file = readPhoto(task.input, d.error);
+            if (d.error.empty()) {
+                eng::DecodeResult result = eng::decodeImage(d.file);
+                if (result.image) {
+                    d.photo = std::move(result.image);
+                    d.orientation = result.exifOrientation;
+                } else if (result.error.rfind("image too large", 0) == 0) {
+                    d.error = result.error + " (more than the limit of " + std::to_string(eng::imagePixelLimit()) +
+                              " pixels)";
+                } else {
+                    d.error = "not a photo that can be read: " + result.error;
+                }
+            }
+            if (!d.error.empty()) d.file.clear();
+        }
+        d.ready = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            decoded_[index] = std::move(d);
+        }
+        changed_.notify_all();
+    }
+}
+
+// --- the GL thread
+
+void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& stamp) {
+    const size_t pool = size_t(std::max(1, threads_.encode)) + 1;
+    for (size_t i = 0; i < std::min(pool, tasks_.size()); ++i) {
+        pictures_.push_back(std::make_unique<eng::Image>());
+        freePictures_.push_back(pictures_.back().get());
+    }
+    for (int i = 0; i < threads_.encode; ++i) encoders_.emplace_back([this, &stamp] { encodeLoop(stamp); });
+
+    for (size_t index = 0; index < tasks_.size(); ++index) {
+        Decoded d;
+        eng::Image* picture = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return decoded_[index].ready; });
+            d = std::move(decoded_[index]);
+            consumed_ = index + 1;
+        }
+        changed_.notify_all();
+        if (!d.error.empty()) {
+            fail(index, d.error);
+            continue;
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return !freePictures_.empty(); });
+            picture = freePictures_.back();
+            freePictures_.pop_back();
+        }
+        std::string error;
+        if (!develop(*d.photo, d.orientation, *picture, error)) {
+            fail(index, error);
+            std::lock_guard<std::mutex> lock(mutex_);
+            freePictures_.push_back(picture);
+            continue;
+        }
+        d.photo.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            encodeQueue_.push_back({index, picture, std::move(d.file)});
+        }
+        changed_.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        inputDone_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : encoders_) t.join();
+    encoders_.clear();
+}
+
+// --- the encoders
+
+void PhotoPipeline::encodeLoop(const eng::meta::Stamp& stamp) {
+    for (;;) {
+        Encoding job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return !encodeQueue_.empty() || inputDone_; });
+            if (encodeQueue_.empty()) return;
+            job = std::move(encodeQueue_.front());
+            encodeQueue_.pop_front();
+        }
+        writePicture(job, stamp);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            freePictures_.push_back(job.picture);
+        }
+        changed_.notify_all();
+    }
+}
+
+void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& stamp) {
+    const PhotoTask& task = tasks_[job.task];
+    const eng::Image& picture = *job.picture;
+    eng::Bytes bytes;
+    if (task.format == PictureFormat::PNG) {
+        bytes = eng::encodePNG(picture);
+    } else {
+        const eng::Bytes jpeg = encodeJpegInBands(picture, kJpegQuality, threads_.bands);
+        if (!jpeg.empty()) {
+            eng::meta::Stamp s = stamp;
+            s.developed = eng::meta::exifNow();
+            s.width = picture.width;
+            s.height = picture.height;
+            std::string error;
+            std::lock_guard<std::mutex> lock(gStampMutex);
+            bytes = eng::meta::stampJpeg(jpeg, &job.source, s, &error);
+            if (bytes.empty()) {
+                fail(job.task, "cannot add the metadata: " + error);
+                return;
+            }
+        }
+    }
+    if (bytes.empty()) {
+        fail(job.task, "cannot encode the developed picture");
+        return;
+    }
+    if (!eng::FileUtils::getInstance().writeFileAtomically(bytes, task.output))
+        fail(job.task, "cannot write " + task.output);
+}

@@ -1,0 +1,77 @@
+// JPEG in bands: one file whose pixels decode exactly as a single-threaded encoding's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "develop/command/BandedJpeg.h"
+#include "engine/image/Image.h"
+
+namespace {
+
+// Detail everywhere (edges, gradients, noise from a fixed formula), so that a band joined
+// wrongly shows in the pixels.
+eng::Image busyPicture(int w, int h) {
+    eng::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image.row(y) + size_t(x) * 4;
+            const uint32_t noise = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 24;
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t((y * 7 + (x / 9 % 2) * 90) & 255);
+            p[2] = uint8_t(noise);
+            p[3] = 255;
+        }
+    return image;
+}
+
+size_t countRestarts(const eng::Bytes& jpeg) {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) ++n;
+    return n;
+}
+
+TEST(BandedJpeg, DecodesExactlyAsTheSingleThreadedEncoding) {
+    struct Case {
+        int w, h, bands;
+    };
+    const Case cases[] = {
+        {97, 203, 4},  // a last band shorter than the others, widths off the MCU grid
+        {64, 64, 2},
+        {250, 400, 13}, // more bands than the eight restart markers
+        {40, 20, 8},    // too short to split: one ordinary encoding
+    };
+    for (const Case& c : cases) {
+        const eng::Image picture = busyPicture(c.w, c.h);
+        const eng::Bytes banded = encodeJpegInBands(picture, 92, c.bands);
+        const eng::Bytes single = eng::encodeJPEG(picture, 92);
+        ASSERT_FALSE(banded.empty()) << c.w << "x" << c.h;
+        const eng::DecodeResult a = eng::decodeImage(banded);
+        const eng::DecodeResult b = eng::decodeImage(single);
+        ASSERT_TRUE(a.image) << a.error;
+        ASSERT_TRUE(b.image) << b.error;
+        EXPECT_EQ(a.image->width, c.w);
+        EXPECT_EQ(a.image->height, c.h);
+        EXPECT_TRUE(a.image->pixels == b.image->pixels) << c.w << "x" << c.h << " in " << c.bands << " bands";
+        const int rows = bandRows(c.w, c.h, c.bands);
+        const size_t expectedRestarts = rows ? size_t((c.h + rows - 1) / rows - 1) : 0;
+        EXPECT_EQ(countRestarts(banded), expectedRestarts) << c.w << "x" << c.h;
+    }
+}
+
+TEST(BandedJpeg, BandsAreWholeMcuRowsWithinTheRestartInterval) {
+    EXPECT_EQ(bandRows(4000, 3000, 1), 0);
+    EXPECT_EQ(bandRows(4000, 31, 8), 0);
+    EXPECT_EQ(bandRows(3369, 4096, 8), 512);
+    EXPECT_EQ(bandRows(100, 100, 3), 48); // 7 MCU rows: 3 + 3 + 1
+    // A wide picture: one band's MCUs must fit in 65535, so more, thinner bands.
+    const int rows = bandRows(65000, 4096, 2);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(rows % 16, 0);
+    EXPECT_LE((65000 + 15) / 16 * (rows / 16), 65535);
+}
+
+} // namespace

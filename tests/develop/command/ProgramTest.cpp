@@ -1,0 +1,232 @@
+// `orvelline develop` through the real program, on a fresh data directory (installed by the
+// first run) with small photos made here.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <webp/encode.h>
+
+#include "TempDir.h"
+#include "engine/image/Image.h"
+#include "engine/meta/Metadata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+Outcome develop(const testing_support::TempDir& dir, const std::string& args) {
+    const std::string cmd = quoted(testing_support::buildDir() + "orvelline") + " develop " + args + " --data-dir " +
+                            quoted(dir / "data") + " 2>&1";
+    Outcome r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    const int st = p ? pclose(p) : -1;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+eng::Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return eng::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const eng::Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// Upright, a portrait picture of four coloured quarters.
+const Rgb kQuarters[2][2] = {{{230, 30, 30}, {30, 200, 40}}, {{30, 40, 220}, {240, 220, 30}}}; // [top][left]
+
+eng::Image quarters(int w, int h) {
+    eng::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = kQuarters[y < h / 2 ? 0 : 1][x < w / 2 ? 0 : 1];
+            uint8_t* p = image.row(y) + size_t(x) * 4;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    return image;
+}
+
+// An EXIF block (APP1) with the camera's make and an orientation, put after the JPEG's SOI.
+eng::Bytes withExif(const eng::Bytes& jpeg, int orientation, const std::string& make) {
+    eng::Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+    auto put16 = [&](unsigned v) { tiff.push_back(uint8_t(v)), tiff.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const unsigned makeLength = unsigned(make.size() + 1), makeOffset = 8 + 2 + 2 * 12 + 4;
+    put16(0x010F), put16(2), put32(makeLength), put32(makeOffset); // Make, ASCII, beyond the IFD
+    put16(0x0112), put16(3), put32(1), put16(unsigned(orientation)), put16(0);
+    put32(0); // no next IFD
+    tiff.insert(tiff.end(), make.begin(), make.end());
+    tiff.push_back(0);
+    eng::Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    app1[2] = uint8_t((app1.size() - 2) >> 8), app1[3] = uint8_t((app1.size() - 2) & 0xFF);
+    eng::Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), app1.begin(), app1.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+eng::Bytes webpOf(const eng::Image& image) {
+    uint8_t* data = nullptr;
+    const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
+    eng::Bytes out(data, data + size);
+    WebPFree(data);
+    return out;
+}
+
+eng::Image decoded(const std::string& path) {
+    eng::DecodeResult r = eng::decodeImage(readFile(path));
+    EXPECT_TRUE(r.image) << path << ": " << r.error;
+    return r.image ? *r.image : eng::Image{};
+}
+
+// Which quarter colour the pixel is nearest to, as "top-left" etc.; JPEG and the neutral film
+// move colours a little, not across quarters.
+std::string quarterAt(const eng::Image& image, float fx, float fy) {
+    const uint8_t* p = image.row(int(fy * float(image.height))) + size_t(fx * float(image.width)) * 4;
+    const char* names[2][2] = {{"top-left", "top-right"}, {"bottom-left", "bottom-right"}};
+    std::string best;
+    int bestDistance = 1 << 30;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 0; l < 2; ++l) {
+            const Rgb c = kQuarters[t][l];
+            const int d = (p[0] - c.r) * (p[0] - c.r) + (p[1] - c.g) * (p[1] - c.g) + (p[2] - c.b) * (p[2] - c.b);
+            if (d < bestDistance) bestDistance = d, best = names[t][l];
+        }
+    return bestDistance < 60 * 60 ? best : "none";
+}
+
+TEST(DevelopProgram, WritesJpegOrPngByTheExtensionWithTheStampAndThePhotosExif) {
+    testing_support::TempDir dir;
+    writeFile(dir / "photo.jpg", withExif(eng::encodeJPEG(quarters(60, 80), 95), 1, "OrvelTest"));
+
+    Outcome r = develop(dir, quoted(dir / "photo.jpg") + " -o " + quoted(dir / "out.jpg") + " --film warm --size lo");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const eng::Bytes jpeg = readFile(dir / "out.jpg");
+    EXPECT_EQ(eng::detectImageType(jpeg.data(), jpeg.size()), eng::ImageType::JPEG);
+    const eng::Image picture = decoded(dir / "out.jpg");
+    const std::optional<eng::meta::Stamp> stamp = eng::meta::readStamp(jpeg);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->film, "warm");
+    EXPECT_EQ(stamp->fx, "clean");    // the shipped default preset's
+    EXPECT_EQ(stamp->border, "none");
+    EXPECT_EQ(stamp->width, picture.width);
+    EXPECT_EQ(stamp->height, picture.height);
+    ASSERT_EQ(stamp->developed.size(), 19u) << stamp->developed; // "YYYY:MM:DD HH:MM:SS"
+    EXPECT_EQ(stamp->developed[4], ':');
+    EXPECT_EQ(stamp->developed[10], ' ');
+    const eng::meta::PhotoInfo info = eng::meta::readPhotoInfo(jpeg);
+    EXPECT_EQ(info.make, "OrvelTest");
+    EXPECT_EQ(info.orientation, 1);
+
+    r = develop(dir, quoted(dir / "photo.jpg") + " -o " + quoted(dir / "out.png") + " --film warm --size lo");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const eng::Bytes png = readFile(dir / "out.png");
+    EXPECT_EQ(eng::detectImageType(png.data(), png.size()), eng::ImageType::PNG);
+    const eng::Image lossless = decoded(dir / "out.png");
+    EXPECT_EQ(lossless.width, picture.width);
+    EXPECT_EQ(lossless.height, picture.height);
+}
+
+TEST(DevelopProgram, TurnsAPhotoTakenSidewaysUprightExactlyOnce) {
+    testing_support::TempDir dir;
+    // Stored as a sideways camera keeps it: the upright picture turned a quarter to the left,
+    // with orientation 6 ("turn clockwise to view").
+    const eng::Image upright = quarters(60, 80);
+    eng::Image stored;
+    stored.width = upright.height;
+    stored.height = upright.width;
+    stored.pixels.resize(upright.pixels.size());
+    for (int sy = 0; sy < stored.height; ++sy)
+        for (int sx = 0; sx < stored.width; ++sx)
+            std::memcpy(stored.row(sy) + size_t(sx) * 4, upright.row(sx) + size_t(stored.height - 1 - sy) * 4, 4);
+    writeFile(dir / "sideways.jpg", withExif(eng::encodeJPEG(stored, 95), 6, "OrvelTest"));
+
+    // The shipped default: neutral film, clean FX, no border, whose print is portrait 3:4.
+    const Outcome r = develop(dir, quoted(dir / "sideways.jpg") + " -o " + quoted(dir / "upright.jpg") + " --size lo");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const eng::Image out = decoded(dir / "upright.jpg");
+    ASSERT_GT(out.height, out.width);
+    EXPECT_EQ(quarterAt(out, 0.25f, 0.25f), "top-left");
+    EXPECT_EQ(quarterAt(out, 0.75f, 0.25f), "top-right");
+    EXPECT_EQ(quarterAt(out, 0.25f, 0.75f), "bottom-left");
+    EXPECT_EQ(quarterAt(out, 0.75f, 0.75f), "bottom-right");
+    EXPECT_EQ(eng::meta::readPhotoInfo(readFile(dir / "upright.jpg")).orientation, 1);
+}
+
+TEST(DevelopProgram, DevelopsABatchIntoADirectoryAndReportsThePhotoThatFailed) {
+    testing_support::TempDir dir;
+    writeFile(dir / "a.jpg", eng::encodeJPEG(quarters(60, 80), 90));
+    writeFile(dir / "b.png", eng::encodePNG(quarters(30, 40)));
+    writeFile(dir / "c.webp", webpOf(quarters(90, 120)));
+    std::ofstream(dir / "d.jpg") << "not a picture";
+    const Outcome r = develop(dir, quoted(dir / "a.jpg") + " " + quoted(dir / "b.png") + " " + quoted(dir / "c.webp") + " " +
+                                   quoted(dir / "d.jpg") + " -o " + quoted(dir / "out") + " --size lo");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(dir / "d.jpg"), std::string::npos) << r.output;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        const eng::Image out = decoded(dir / (std::string("out/") + name));
+        EXPECT_EQ(quarterAt(out, 0.25f, 0.25f), "top-left") << name;
+    }
+    // Nothing else: no picture for the bad photo, no temporary files left behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "out")) ++entries;
+    EXPECT_EQ(entries, 3u);
+}
+
+TEST(DevelopProgram, RefusalsNameTheirCauseFailAndWriteNothing) {
+    testing_support::TempDir dir;
+    writeFile(dir / "photo.jpg", eng::encodeJPEG(quarters(60, 80), 90));
+    std::ofstream(dir / "garbage.jpg") << "GIF89a, or anything else that is not a photo";
+    // A PNG header promising 100000 x 100000 pixels, far over the limit, and nothing after it.
+    eng::Bytes hostile = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                          0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    writeFile(dir / "huge.png", hostile);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string named; // what the message must name
+    };
+    const std::string photo = quoted(dir / "photo.jpg");
+    const Case cases[] = {
+        {"unknown preset", photo + " --preset no-such-preset", "no-such-preset"},
+        {"unknown film", photo + " --film no-such-film", "no-such-film"},
+        {"unknown border", photo + " --border no-such-border", "no-such-border"},
+        {"unreadable photo", quoted(dir / "garbage.jpg"), dir / "garbage.jpg"},
+        {"over the pixel limit", quoted(dir / "huge.png"), dir / "huge.png"},
+        {"missing photo", quoted(dir / "missing.jpg"), dir / "missing.jpg"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = develop(dir, c.args + " -o " + quoted(dir / "out.jpg") + " --size lo");
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_NE(r.output.find(c.named), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out.jpg")) << c.what;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.what << ": " << e.path();
+    }
+}
+
+} // namespace
