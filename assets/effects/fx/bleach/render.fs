@@ -1,0 +1,22 @@
+// The bleach bypass FX at full size: brightness and contrast, the film's lookup, then the
+// bypass.
+// Keep in step with preview_android.fs: the two must give the same picture.
+uniform sampler2D uTexture;
+uniform sampler2D uLookupTex;
+uniform vec2 uResolution;
+uniform float uBrightnessAmount;
+uniform float uContrastAmount;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+
+#include "tone.glsl"
+#include "lookup.glsl"
+#include "bleach.glsl"
+#include "dither.glsl"
+
+void main() {
+    vec4 photo = texture2D(uTexture, v_texCoord);
+    vec3 toned = brightnessContrast(photo.rgb, uBrightnessAmount, uContrastAmount);
+    vec3 developed = applyBleachBypass(lookup(uLookupTex, toned));
+    gl_FragColor = vec4(dither(developed, gl_FragCoord.xy), photo.a) * v_fragmentColor;
+}

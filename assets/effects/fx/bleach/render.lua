@@ -1,0 +1,1 @@
+-- The bleach bypass FX at full size needs nothing beyond what the host binds.

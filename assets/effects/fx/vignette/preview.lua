@@ -1,0 +1,2 @@
+-- The vignette FX on the camera preview: the film's lookup; the lens has no settings.
+usePreviewLookup()

@@ -1,0 +1,1 @@
+-- The vignette FX at full size needs nothing beyond what the host binds.
