@@ -51,17 +51,19 @@ CutPlan planCut(int pictureW, int pictureH, eng::Rect window, eng::Size borderSi
     if (!usable(window.size.width) || !usable(window.size.height) || !usable(borderSize.width) ||
         !usable(borderSize.height) || !std::isfinite(cw) || !std::isfinite(ch) || cw <= 0 || ch <= 0)
         return plan;
-    if (cw > ch) {
-        plan.width = wholePixels(cw / ch * pictureH);
+    // The cut has the window's shape and is filled by the picture, centred: a picture wider
+    // than the window keeps its full height and loses columns at both sides, a narrower one
+    // keeps its full width and loses rows at top and bottom. No part of a print stays empty.
+    const double windowAspect = cw / ch;
+    if (double(pictureW) / pictureH > windowAspect) {
+        plan.width = wholePixels(windowAspect * pictureH);
         plan.height = pictureH;
+        plan.x = std::floor((plan.width - pictureW) / 2.0f);
     } else {
         plan.width = pictureW;
-        plan.height = wholePixels(ch / cw * pictureW);
-    }
-    if (plan.width > plan.height)
-        plan.x = std::floor((plan.width - pictureW) / 2.0f);
-    else
+        plan.height = wholePixels(pictureW / windowAspect);
         plan.y = std::floor((plan.height - pictureH) / 2.0f);
+    }
     return plan;
 }
 

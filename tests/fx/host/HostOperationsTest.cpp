@@ -193,11 +193,12 @@ TEST_F(HostTest, BorderChangeRunsTheBorderScriptAndCutsAgain) {
     EXPECT_EQ(lua().evaluate("return tostring(runs) .. seenSize", "=test"), "1lo/");
     EXPECT_EQ(host().getBorderRect(), eng::Rect(0.1f, 0.2f, 0.8f, 0.6f));
     EXPECT_FALSE(readable("border.lua", "none"));
-    // 800 x 450 is wider than high: full height, width from the aspect.
+    // An 800 x 450 window on the 900 x 1200 working picture: its shape, filled by the picture's
+    // full width (the middle rows).
     eng::Texture2D* cut = ImageManager::getInstance().getCuttedRenderTexture();
-    EXPECT_EQ(cut->getPixelsWide(), 2133);
-    EXPECT_EQ(cut->getPixelsHigh(), 1200);
-    EXPECT_EQ(vec2Of(pipe.getProgramState(), "uResolution"), eng::Vec2(2133, 1200));
+    EXPECT_EQ(cut->getPixelsWide(), 900);
+    EXPECT_EQ(cut->getPixelsHigh(), 506);
+    EXPECT_EQ(vec2Of(pipe.getProgramState(), "uResolution"), eng::Vec2(900, 506));
 
     // The current border without the thumbnail flag: "lo/" and nothing else.
     lua().setGlobalString("rendersize", "mid/");

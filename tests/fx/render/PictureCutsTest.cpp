@@ -27,18 +27,20 @@ struct PlanCase {
 
 } // namespace
 
-TEST(PlanCut, FollowsTheWindowShapeAndCentresThePicture) {
+TEST(PlanCut, TakesTheWindowShapeFilledByThePictureCentred) {
     const PlanCase cases[] = {
         {"square window: full width, the middle rows", 900, 1200, {0.1f, 0.1f, 0.8f, 0.8f}, {1000, 1000},
          {900, 900, 0, -150}},
-        {"4:3 landscape window: full height, transparent sides", 900, 1200, {0, 0, 1, 1}, {1600, 1200},
-         {1600, 1200, 350, 0}},
+        {"landscape picture in a square window: full height, the middle columns", 1200, 900,
+         {0.1f, 0.1f, 0.8f, 0.8f}, {1000, 1000}, {900, 900, -150, 0}},
+        {"4:3 landscape window on a portrait picture: full width, the middle rows", 900, 1200, {0, 0, 1, 1},
+         {1600, 1200}, {900, 675, 0, -263}},
         {"window of the picture's own shape", 900, 1200, {0.05f, 0.2f, 0.9f, 0.75f}, {1000, 1600},
          {900, 1200, 0, 0}},
         {"only width and height of the window count", 900, 1200, {0.7f, 0.9f, 0.3f, 0.4f}, {400, 200},
-         {1800, 1200, 450, 0}},
-        {"fractions that land a hair below a whole pixel", 900, 1200, {0, 0, 0.4f, 0.3f}, {1000, 1000},
-         {1600, 1200, 350, 0}},
+         {900, 600, 0, -300}},
+        {"fractions that land a hair below a whole pixel", 1200, 900, {0, 0, 0.4f, 0.3f}, {1000, 1000},
+         {1200, 900, 0, 0}},
         {"no window reported yet", 900, 1200, {}, {}, {900, 1200, 0, 0}},
         {"zero border size", 900, 1200, {0, 0, 1, 1}, {0, 0}, {900, 1200, 0, 0}},
         {"zero window height", 900, 1200, {0, 0, 1, 0}, {100, 100}, {900, 1200, 0, 0}},
@@ -109,7 +111,7 @@ TEST_F(GLTest, SquareWindowCutsTheMiddleOfThePicture) {
     }
 }
 
-TEST_F(GLTest, LandscapeWindowCentresThePictureBetweenTransparentColumns) {
+TEST_F(GLTest, LandscapeWindowIsFilledWithTheMiddleRows) {
     testing_support::runScene();
     ASSERT_TRUE(ImageManager::getInstance().setWorkingTexture(fxtest::rowCoded(900, 1200)));
     RenderManager pipe;
@@ -117,16 +119,15 @@ TEST_F(GLTest, LandscapeWindowCentresThePictureBetweenTransparentColumns) {
     ASSERT_TRUE(pipe.setUniformTextureCutted("uTexture", true, {0, 0, 1, 1}, {1600, 1200}));
 
     eng::Texture2D* cut = ImageManager::getInstance().getCuttedRenderTexture();
-    ASSERT_EQ(cut->getPixelsWide(), 1600);
-    ASSERT_EQ(cut->getPixelsHigh(), 1200);
+    ASSERT_EQ(cut->getPixelsWide(), 900);
+    ASSERT_EQ(cut->getPixelsHigh(), 675);
     const eng::Image seen = fxtest::readTexture(cut);
-    for (int y : {0, 600, 1199}) {
+    for (int y : {0, 337, 674}) {
         const uint8_t* row = seen.row(y);
-        for (int x : {0, 349, 1250, 1599}) EXPECT_EQ(row[4 * x + 3], 0) << "transparent at " << x << "," << y;
-        for (int x : {350, 800, 1249}) {
-            EXPECT_EQ(row[4 * x + 3], 255) << "picture at " << x << "," << y;
-            EXPECT_EQ(row[4 * x + 2], (x - 350) & 255) << "picture column at " << x << "," << y;
-            EXPECT_EQ(fxtest::codedRow(row + 4 * x), y) << "picture row at " << x << "," << y;
+        for (int x : {0, 450, 899}) {
+            EXPECT_EQ(row[4 * x + 3], 255) << "no empty part at " << x << "," << y;
+            EXPECT_EQ(row[4 * x + 2], x & 255) << "picture column at " << x << "," << y;
+            EXPECT_EQ(fxtest::codedRow(row + 4 * x), y + 263) << "picture row at " << x << "," << y;
         }
     }
 }

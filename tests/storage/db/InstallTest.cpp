@@ -176,12 +176,13 @@ TEST(ShippedCatalogue, HoldsTheFallbackEffectsAPresetAndTheAudioSettings) {
     EXPECT_EQ(fx.key, "clean");
     EXPECT_EQ(border.key, "none");
 
-    std::vector<Favorite> factory;
-    ASSERT_TRUE(db.getAllFavorites(factory, "factory"));
-    ASSERT_EQ(factory.size(), 1u);
-    EXPECT_EQ(factory[0].film, 10001);
-    EXPECT_EQ(factory[0].fx, 20001);
-    EXPECT_EQ(factory[0].border, 30001);
+    // Among the factory presets, the plain one of the fallback effects.
+    Favorite plain;
+    ASSERT_TRUE(db.getFavoriteByID(plain, "plain"));
+    EXPECT_TRUE(plain.factory);
+    EXPECT_EQ(plain.film, 10001);
+    EXPECT_EQ(plain.fx, 20001);
+    EXPECT_EQ(plain.border, 30001);
 
     EXPECT_TRUE(SettingsManager::getInstance().getAudioFX());
     EXPECT_TRUE(SettingsManager::getInstance().getAudioClicks());
