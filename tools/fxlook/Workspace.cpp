@@ -113,6 +113,12 @@ bool Workspace::packFilmLookup(const std::string& key, const eng::Image& lookup,
     return fxpack::zipEntries(entries, zip, error) && writeArchive("film", key, zip, error);
 }
 
+bool Workspace::packBorderScript(const std::string& key, const std::string& script, std::string& error) {
+    std::vector<fxpack::Entry> entries{{"border.lua" + fxnames::entrySuffix(key), eng::Bytes(script.begin(), script.end())}};
+    eng::Bytes zip;
+    return fxpack::zipEntries(entries, zip, error) && writeArchive("border", key, zip, error);
+}
+
 bool Workspace::select(const std::string& film, const std::string& fx, const std::string& border,
                        std::string& error) {
     const std::string fxPath = FileManager::getInstance().getFXPath();

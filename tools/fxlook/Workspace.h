@@ -25,6 +25,9 @@ public:
     bool packBorder(const std::string& key, std::string& error);
     bool packFilm(const std::string& key, std::string& error);
     bool packFilmLookup(const std::string& key, const eng::Image& lookup, std::string& error);
+    // A border of nothing but its script (border.lua), for prints the shipped borders do not
+    // describe without their generated frame pictures.
+    bool packBorderScript(const std::string& key, const std::string& script, std::string& error);
 
     // Makes these the effects the host loads (the catalogue's fallback film, FX and border)
     // and lets the host select them (initStructs); false when an archive was not packed.

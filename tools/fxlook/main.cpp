@@ -7,8 +7,8 @@
 //       (an NV21 frame through the preview pipe) is put beside it, and their mean colour
 //       difference is printed.
 //   fxlook --icon SIZE [--seed N] FX OUT.png
-//       the FX's icon: the films' painted scene through the FX with the neutral film, the
-//       middle square, SIZE pixels a side
+//       the FX's icon: the films' painted scene through the FX with the neutral film on a
+//       square print (the window of the square borders), SIZE pixels a side
 //   fxlook --bench [--frames N] FX...
 //       milliseconds per camera preview frame (1280 x 960) of each FX on this GL
 //
@@ -160,16 +160,24 @@ int develop(const Options& o, fxlook::Workspace&) {
     return writePicture(saved, o.positional[2]) ? 0 : 1;
 }
 
-int icon(const Options& o) {
+// The window of the square borders without their frame pictures, which are made at build
+// time: the icon shows the FX as it lies on a square print.
+const char* const kSquarePrint = "fx:setBorderRect(0, 0, 1, 1)\nfx:setBorderSize(1, 1)\n";
+
+int icon(const Options& o, fxlook::Workspace& workspace) {
+    std::string error;
+    if (!workspace.packBorderScript("square-print", kSquarePrint, error) ||
+        !workspace.select(o.film, o.positional[0], "square-print", error)) {
+        std::fprintf(stderr, "fxlook: %s\n", error.c_str());
+        return 1;
+    }
     FXManager::getInstance().seedRandom(uint32_t(o.seed));
     const eng::Image saved = fxlook::developFullSize(lutgen::paintScene(900, 1200));
     if (saved.empty()) {
         std::fprintf(stderr, "fxlook: the full-size pipe drew nothing\n");
         return 1;
     }
-    const int side = std::min(saved.width, saved.height);
-    const eng::Image square = fxlook::region(saved, (saved.width - side) / 2, (saved.height - side) / 2, side, side);
-    return writePicture(fxlook::shrinkToWidth(square, o.iconSize), o.positional[1]) ? 0 : 1;
+    return writePicture(fxlook::shrinkToWidth(saved, o.iconSize), o.positional[1]) ? 0 : 1;
 }
 
 int bench(const Options& o, fxlook::Workspace& workspace) {
@@ -215,7 +223,7 @@ int run(const Options& o, const std::string& dataDir) {
         const std::string fx = o.mode == "bench" ? "clean" : o.positional[0];
         if (workspace.packFilm(o.film, error) && workspace.packBorder(o.border, error) &&
             workspace.packFX(fx, error) && workspace.select(o.film, fx, o.border, error)) {
-            if (o.mode == "icon") status = icon(o);
+            if (o.mode == "icon") status = icon(o, workspace);
             else if (o.mode == "bench") status = bench(o, workspace);
             else status = develop(o, workspace);
         } else {

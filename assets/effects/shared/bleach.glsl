@@ -2,7 +2,7 @@
 // lays a black-and-white copy over the colour picture: colours drained, contrast raised in
 // the midtones, highlights hard and shadows dense. Applied to the developed colour (after the
 // film's lookup), as the process acts on the developed film. Shadows and highlights keep a
-// slope of two thirds, so no part of the tonal range flattens into bands.
+// slope of seven tenths, so no part of the tonal range flattens into bands.
 const float kBleachDesaturation = 0.5;
 const float kBleachContrast = 0.3; // the midtones' extra slope
 

@@ -24,13 +24,6 @@ float derived(float h, float n) {
     return fract(h * (97.0 + 61.0 * n));
 }
 
-// Smooth noise along one coordinate, in [0, 1].
-float noise1(float x, float k) {
-    float i = floor(x);
-    float f = x - i;
-    return mix(hash(vec2(i, k)), hash(vec2(i + 1.0, k)), f * f * (3.0 - 2.0 * f));
-}
-
 // Pale where dust lay on the negative, dark where it lay on the print; how strongly, 0..1.
 vec2 speckAt(Picture picture, float seed, float pixel) {
     vec2 p = picture.position * kSpeckCells + seedOffset(seed);

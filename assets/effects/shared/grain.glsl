@@ -7,7 +7,7 @@
 #include "picture.glsl"
 
 const float kGrainsAcross = 650.0; // grains across the short side
-const float kGrainAmount = 0.085;
+const float kGrainAmount = 0.075;
 
 float grainNoise(vec2 position, float seed) {
     vec2 p = position * kGrainsAcross + seedOffset(seed);

@@ -19,6 +19,13 @@ float valueNoise(vec2 p) {
                u.y);
 }
 
+// Smooth noise along one coordinate, in [0, 1]; k picks one of many independent curves.
+float noise1(float x, float k) {
+    float i = floor(x);
+    float f = x - i;
+    return mix(hash(vec2(i, k)), hash(vec2(i + 1.0, k)), f * f * (3.0 - 2.0 * f));
+}
+
 // Where a seed (a whole number 0..999) moves a pattern to: whole lattice steps, so the lattice
 // stays whole, and small enough to keep the hash precise.
 vec2 seedOffset(float seed) {

@@ -151,7 +151,7 @@ TEST_P(EveryFX, ASmoothGradientKeepsItsLevels) {
 
 class RandomFX : public LookTest, public ::testing::WithParamInterface<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Shipped, RandomFX, ::testing::Values("grain", "lightleak", "dust"),
+INSTANTIATE_TEST_SUITE_P(Shipped, RandomFX, ::testing::Values("grain", "lightleak", "dust", "burn"),
                          [](const auto& info) { return info.param; });
 
 TEST_P(RandomFX, EveryPreviewDrawsANewPatternAndThePictureIsSavedWithTheLastOneSeen) {
