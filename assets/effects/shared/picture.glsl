@@ -4,9 +4,10 @@
 // same place and has the same size in the preview and at every saved size.
 //
 // The two pipes see the picture differently. The full-size pipe draws the cut picture upright
-// and gives its pixel size in uResolution. The preview draws the camera's landscape frame,
-// which the camera screen turns a quarter to the right, and gives (h, h) for the preview
-// sprite's height h, which is the picture's width on the screen.
+// and gives its pixel size in uResolution (the working size's while a save renders larger, so
+// a pixel here is a pixel of the development screen's picture). The preview draws the
+// camera's landscape frame, which the camera screen turns a quarter to the right, and gives
+// (h, h) for the preview sprite's height h, which is the picture's width on the screen.
 
 struct Picture {
     vec2 position;   // from the middle, in short sides
