@@ -12,9 +12,10 @@
 //   fxlook --bench [--frames N] FX...
 //       milliseconds per camera preview frame (1280 x 960) of each FX on this GL
 //
-// Options: --film KEY (neutral), --border KEY (none), --seed N (1: the host's generator),
-// --size lo|mid|hi (lo), --brightness N (0), --contrast N (100), --source DIR (the tree this
-// program was built from).
+// Options: --film KEY (neutral), --seed N (1: the host's generator), --size lo|mid|hi (lo),
+// --brightness N (0), --contrast N (100), --source DIR (the tree this program was built from).
+// Pictures are borderless prints: the framed borders' frame pictures are made by the build
+// (`orvelline develop` shows an FX under them).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include "common/AtomicFile.h"
-#include "engine/base/Log.h"
 #include "engine/gl/GLView.h"
 #include "engine/scene/Director.h"
 #include "fx/host/FXManager.h"
@@ -40,14 +40,14 @@ namespace {
 
 struct Options {
     std::string mode = "develop";
-    std::string film = "neutral", border = "none", size = "lo", source = ORV_SOURCE_DIR;
+    std::string film = "neutral", size = "lo", source = ORV_SOURCE_DIR;
     int seed = 1, brightness = 0, contrast = 100, iconSize = 256, frames = 20;
     bool preview = false;
     std::vector<std::string> positional;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: fxlook [--film K] [--border K] [--seed N] [--size lo|mid|hi] [--brightness N]\n"
+    std::fprintf(stderr, "usage: fxlook [--film K] [--seed N] [--size lo|mid|hi] [--brightness N]\n"
                          "              [--contrast N] [--preview] FX PHOTO|@scene OUT.png\n"
                          "       fxlook --icon SIZE [--seed N] FX OUT.png\n"
                          "       fxlook --bench [--frames N] FX...\n"
@@ -68,7 +68,6 @@ bool parse(const std::vector<std::string>& args, Options& o) {
         };
         if (a == "--preview") o.preview = true;
         else if (a == "--film" && more) o.film = args[++i];
-        else if (a == "--border" && more) o.border = args[++i];
         else if (a == "--size" && more) o.size = args[++i];
         else if (a == "--source" && more) o.source = args[++i];
         else if (a == "--seed") { if (!number(o.seed)) return false; }
@@ -130,7 +129,7 @@ eng::Image printPicture(const eng::Image& photo, const std::string& size) {
     return fxlook::region(cut, 0, 0, cut.width & ~1, cut.height & ~1);
 }
 
-int develop(const Options& o, fxlook::Workspace&) {
+int develop(const Options& o) {
     const std::string& input = o.positional[1];
     eng::Image photo;
     if (input == "@scene")
@@ -184,7 +183,7 @@ int bench(const Options& o, fxlook::Workspace& workspace) {
     const fxlook::Frame frame = fxlook::cameraFrame(lutgen::paintScene(960, 1280));
     for (const std::string& key : o.positional) {
         std::string error;
-        if (!workspace.packFX(key, error) || !workspace.select(o.film, key, o.border, error)) {
+        if (!workspace.packFX(key, error) || !workspace.select(o.film, key, "none", error)) {
             std::fprintf(stderr, "fxlook: %s\n", error.c_str());
             return 1;
         }
@@ -221,11 +220,11 @@ int run(const Options& o, const std::string& dataDir) {
     try {
         fxlook::Workspace workspace(dataDir, o.source);
         const std::string fx = o.mode == "bench" ? "clean" : o.positional[0];
-        if (workspace.packFilm(o.film, error) && workspace.packBorder(o.border, error) &&
-            workspace.packFX(fx, error) && workspace.select(o.film, fx, o.border, error)) {
+        if (workspace.packFilm(o.film, error) && workspace.packBorder("none", error) &&
+            workspace.packFX(fx, error) && workspace.select(o.film, fx, "none", error)) {
             if (o.mode == "icon") status = icon(o, workspace);
             else if (o.mode == "bench") status = bench(o, workspace);
-            else status = develop(o, workspace);
+            else status = develop(o);
         } else {
             std::fprintf(stderr, "fxlook: %s\n", error.c_str());
         }
