@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <thread>
 
 #include "app/services/Utils.h"
@@ -68,11 +67,10 @@ bool effectsInstalled(const EffectChoice& c, std::string& error) {
 }
 
 // The full-size pipe as the development screen leaves it once a preset is applied (border,
-// film, FX, then brightness and contrast), in two steps: first at the screen's size "lo", as
-// the screen starts, where a border reports the window and size the cut follows; then
-// switched to the saving size as saving switches it, which loads the large frame picture.
-// The photo is cut between the two, so the GPU draws the cut while the frame is decoded.
-void setUpEffectsOnScreen(FXManager& host, RenderManager& pipe, const EffectChoice& choice) {
+// film, FX, then brightness and contrast), switched to the saving size as saving switches it.
+// The scripts start at the screen's size "lo", as the screen does: a border reports the window
+// and size the cut follows there, and saving keeps them while the frame picture changes.
+void setUpEffects(FXManager& host, RenderManager& pipe, const EffectChoice& choice, const DevelopOptions& o) {
     host.luaStatus();
     host.initStructs();
     const bool borderChanges = host.getBorder().key != choice.border.key;
@@ -83,49 +81,10 @@ void setUpEffectsOnScreen(FXManager& host, RenderManager& pipe, const EffectChoi
     if (filmChanges) host.onFilmChanged(pipe, choice.film.key);
     // The FX is built anew even for the same key; only a different one is worth it.
     if (fxChanges) host.onFXChanged(pipe, choice.fx.key);
-}
-
-void setUpEffectsForSaving(FXManager& host, RenderManager& pipe, const DevelopOptions& o) {
     if (o.size != "lo") host.changeRenderSize(pipe, o.size);
     host.onBrightnessChanged(pipe, o.brightness);
     host.onContrastChanged(pipe, o.contrast);
 }
-
-// The GL thread's work on each photo. The switch to the saving size is made once, after the
-// first photo's cut is on its way to the GPU; when it fails, no photo can be developed.
-class Development {
-public:
-    Development(RenderManager& pipe, PhotoDeveloper& developer, const EffectChoice& choice, const DevelopOptions& o)
-        : pipe_(pipe), developer_(developer), choice_(choice), options_(o) {}
-
-    bool operator()(eng::Image& photo, int orientation, eng::Image& out, std::string& error) {
-        if (!developer_.prepare(photo, orientation, error)) return false;
-        if (!forSaving_) {
-            forSaving_ = true;
-            try {
-                setUpEffectsForSaving(FXManager::getInstance(), pipe_, options_);
-            } catch (const script::ScriptError& e) {
-                savingError_ = std::string("the effects failed: ") + e.what();
-            }
-            if (savingError_.empty() && !eng::TextureCache::getInstance().getTextureForKey("border"))
-                savingError_ = "the border \"" + choice_.border.key + "\" loaded no frame picture for the size " +
-                               options_.size;
-        }
-        if (!savingError_.empty()) {
-            error = savingError_;
-            return false;
-        }
-        return developer_.compose(out, error);
-    }
-
-private:
-    RenderManager& pipe_;
-    PhotoDeveloper& developer_;
-    const EffectChoice& choice_;
-    const DevelopOptions& options_;
-    bool forSaving_ = false;
-    std::string savingError_;
-};
 
 bool openView(std::string& error) {
     eng::ViewOptions vo;
@@ -182,19 +141,31 @@ int develop(const DevelopOptions& o) {
         bool ready = pipe.createRenderSprite(eng::Renderer::getInstance().whiteTexture()) != nullptr;
         if (!ready) error = "cannot make the render sprite";
         try {
-            if (ready) setUpEffectsOnScreen(FXManager::getInstance(), pipe, choice);
+            if (ready) setUpEffects(FXManager::getInstance(), pipe, choice, o);
         } catch (const script::ScriptError& e) {
             ready = false;
             error = std::string("the effects failed: ") + e.what();
         }
+        eng::Texture2D* frame = ready ? eng::TextureCache::getInstance().getTextureForKey("border") : nullptr;
+        if (ready && !frame) {
+            ready = false;
+            error = "the border \"" + choice.border.key + "\" loaded no frame picture for the size " + o.size;
+        }
+        // The cache keeps a copy of every picture's pixels for rebuilding after a lost GL
+        // context. This headless context is never lost, and the large frame's copy is as big
+        // as a developed picture: its memory serves the read-back instead.
+        if (frame) frame->setKeepDataForRecreate(false);
         if (ready) {
             eng::meta::Stamp stamp;
             stamp.film = choice.film.key;
             stamp.fx = choice.fx.key;
             stamp.border = choice.border.key;
             stamp.software = "Orvelline " + Utils::getVersionName();
-            Development development(pipe, developer, choice, o);
-            pipeline.developAll(std::ref(development), stamp);
+            pipeline.developAll(
+                [&](eng::Image& photo, int orientation, eng::Image& out, std::string& err) {
+                    return developer.develop(photo, orientation, out, err);
+                },
+                stamp);
             status = pipeline.failures() ? 1 : 0;
         } else {
             pipeline.cancel();
@@ -219,5 +190,10 @@ int runDevelop(const std::vector<std::string>& args) {
         std::fputs(developUsageText(), stdout);
         return 0;
     }
-    return develop(o);
+    const int status = develop(o);
+    // Every picture is written and synced. Taking down the GL driver, the interpreter and the
+    // caches piece by piece would only add to the wait; the process ends here.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// `args` are the words after "develop". Returns the process's exit status: 0 when every
-// photo was developed, 1 when one was not (each reported on standard error), 2 for a
-// malformed command line.
+// `args` are the words after "develop". The exit status is 0 when every photo was developed,
+// 1 when one was not (each reported on standard error), 2 for a malformed command line. A
+// malformed command line and --help return it; a development ends the process with it, once
+// every picture is written.
 int runDevelop(const std::vector<std::string>& args);

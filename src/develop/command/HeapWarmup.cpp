@@ -13,6 +13,9 @@
 namespace {
 
 constexpr size_t kPage = 4096;
+// Blocks below this come from the heap; a block above it would be mapped on its own and given
+// back to the kernel when freed, warm pages and all.
+constexpr size_t kHeapBlockLimit = size_t(1) << 30;
 // Headers sit before the pixels; EXIF blocks are at most 64 KiB, previews and XMP may follow.
 constexpr size_t kHeaderBytes = 512 * 1024;
 
@@ -26,8 +29,8 @@ size_t physicalMemory() {
 void keepLargeBuffersInTheHeap() {
     // One arena: blocks freed by one thread serve the next allocation of another.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 512 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1024 << 20);
+    mallopt(M_MMAP_THRESHOLD, int(kHeapBlockLimit));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kHeapBlockLimit - 1));
 }
 
 size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size) {
@@ -40,7 +43,7 @@ size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size) {
     if (n <= 0 || !eng::readImageSize(header.data(), size_t(n), w, h) || w <= 0 || h <= 0) return 0;
     const size_t printSide = size == "hi" ? 4096 : size == "mid" ? 2560 : 1440;
     const size_t photo = size_t(w) * size_t(h) * 4, print = printSide * printSide * 4;
-    return std::min(2 * photo + 4 * print, physicalMemory() / 4);
+    return std::min({photo + 4 * print, physicalMemory() / 4, kHeapBlockLimit / 2});
 }
 
 void HeapWarmup::start(size_t bytes, int threads) {

@@ -90,9 +90,13 @@ bool Compositor::compose(eng::Sprite& picture, eng::Texture2D& border, eng::Rect
         picture.setRotation(0);
         picture.setVisible(true);
         picture.visit(renderer, upsideDown, 255, eng::Color3B::white());
-        // The border goes over the picture; its window lets the picture through.
+        // The border goes over the picture; its window lets the picture through. Drawn pixel
+        // for pixel, the nearest texel is the exact one, and one fetch is a quarter of the
+        // work; the screen shows the same frame picture scaled, so its filter is put back.
+        border.setNearestFilter(true);
         borderSprite_->visit(renderer, upsideDown, 255, eng::Color3B::white());
         renderer.flush();
+        border.setNearestFilter(false);
     }
 
     out.width = layout.width;

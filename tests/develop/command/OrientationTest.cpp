@@ -2,7 +2,7 @@
 // must name the same stored pixel as turning the pixels on the CPU would.
 #include <gtest/gtest.h>
 
-#include "develop/command/PhotoDeveloper.h"
+#include "develop/command/PhotoCutter.h"
 #include "engine/image/Image.h"
 
 namespace {
