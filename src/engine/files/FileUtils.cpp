@@ -120,7 +120,13 @@ void FileUtils::setWritablePath(const std::string& dir) {
 
 const std::string& FileUtils::getAssetRoot() const { return assetRoot_; }
 
-void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withTrailingSlash(dir); }
+void FileUtils::setAssetRoot(const std::string& dir) {
+    // Absolute, like the writable path: names below the root are told from relative names
+    // (looked up through the search paths) by their leading "/".
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(dir, ec);
+    assetRoot_ = withTrailingSlash(ec ? dir : absolute.string());
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     searchPaths_.clear();

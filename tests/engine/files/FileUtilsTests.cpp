@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -42,6 +44,18 @@ TEST(FileUtilsDefaults, WritablePathFallsBackToHome) {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", dir.path().c_str(), 1);
     EXPECT_EQ(FileUtils::getInstance().getWritablePath(), dir / ".local/share/orvelline/");
+}
+
+TEST(FileUtils, RelativeRootsBecomeAbsolute) {
+    // `--assets build/assets` must name the same files as the absolute path: relative names are
+    // looked up through the search paths, so a root that stays relative would be mistaken for one.
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    FileUtils& files = FileUtils::getInstance();
+    files.setAssetRoot("built/assets");
+    EXPECT_EQ(files.getAssetRoot(), dir / "built/assets/");
+    files.setWritablePath("data-here");
+    EXPECT_EQ(files.getWritablePath(), dir / "data-here/");
 }
 
 TEST(FileUtils, SearchPathsAreTriedInOrderThenTheAssetRoot) {
