@@ -1,8 +1,6 @@
 // Sections: set-up (files, configuration, catalogue), the effects, the run.
 #include "develop/command/DevelopCommand.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -22,7 +20,6 @@
 #include "engine/gl/Renderer.h"
 #include "engine/scene/Director.h"
 #include "fx/host/FXManager.h"
-#include "fx/render/ImageManager.h"
 #include "fx/render/RenderManager.h"
 #include "host/linux/LinuxHost.h"
 #include "storage/db/SqLiteManager.h"
@@ -87,18 +84,6 @@ void setUpEffects(FXManager& host, RenderManager& pipe, const EffectChoice& choi
     if (o.size != "lo") host.changeRenderSize(pipe, o.size);
     host.onBrightnessChanged(pipe, o.brightness);
     host.onContrastChanged(pipe, o.contrast);
-}
-
-// Once the last photo is drawn, its textures and targets go, and the heap's free pages go
-// back to the kernel while the encoders finish: freeing them is work the end of the process
-// would otherwise do after the last picture is written.
-void releasePictures(RenderManager& pipe, PhotoDeveloper& developer) {
-    developer.release();
-    ImageManager::getInstance().setCuttedRenderTexture(nullptr);
-    pipe.setUniformTextureTex("uTexture", nullptr);
-    if (eng::Sprite* sprite = pipe.getRenderSprite()) sprite->setTexture(eng::Renderer::getInstance().whiteTexture());
-    eng::TextureCache::getInstance().removeTextureForKey("border");
-    malloc_trim(0);
 }
 
 bool openView(std::string& error) {
@@ -180,7 +165,7 @@ int develop(const DevelopOptions& o) {
                 [&](eng::Image& photo, int orientation, eng::Image& out, std::string& err) {
                     return developer.develop(photo, orientation, out, err);
                 },
-                stamp, [&] { releasePictures(pipe, developer); });
+                stamp);
             status = pipeline.failures() ? 1 : 0;
         } else {
             pipeline.cancel();

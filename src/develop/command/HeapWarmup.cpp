@@ -43,7 +43,7 @@ size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size) {
     if (n <= 0 || !eng::readImageSize(header.data(), size_t(n), w, h) || w <= 0 || h <= 0) return 0;
     const size_t printSide = size == "hi" ? 4096 : size == "mid" ? 2560 : 1440;
     const size_t photo = size_t(w) * size_t(h) * 4, print = printSide * printSide * 4;
-    return std::min({photo + 3 * print, physicalMemory() / 4, kHeapBlockLimit / 2});
+    return std::min({photo + 4 * print, physicalMemory() / 4, kHeapBlockLimit / 2});
 }
 
 void HeapWarmup::start(size_t bytes, int threads) {

@@ -18,11 +18,11 @@
 void keepLargeBuffersInTheHeap();
 
 // The bytes worth warming for photos like `firstPhoto` (its size read from its header) saved
-// at the print size `size` ("lo", "mid", "hi"): the cut photo, and the frame picture's
-// texture, the composition and its read-back, each about a print (the frame's decoded pixels
-// and their copy come and go in between). How large a print is, only the border's script
-// knows; the guess is a square of the longest side the shipped borders use at that size. 0
-// when the header cannot be read.
+// at the print size `size` ("lo", "mid", "hi"): the cut photo, and four buffers of about a
+// print (the frame picture's texture, the copy the texture cache keeps of it, the composition
+// and its read-back). How large a print is, only the border's script knows; the guess is a
+// square of the longest side the shipped borders use at that size. 0 when the header cannot be
+// read.
 size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size);
 
 class HeapWarmup {

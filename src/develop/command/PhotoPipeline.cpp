@@ -145,8 +145,7 @@ void PhotoPipeline::decodeLoop() {
 
 // --- the GL thread
 
-void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& stamp,
-                               const std::function<void()>& drawn) {
+void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& stamp) {
     const size_t pool = size_t(std::max(1, threads_.encode)) + 1;
     for (size_t i = 0; i < std::min(pool, tasks_.size()); ++i) {
         pictures_.push_back(std::make_unique<eng::Image>());
@@ -193,7 +192,6 @@ void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& s
         inputDone_ = true;
     }
     changed_.notify_all();
-    if (drawn) drawn();
     for (std::thread& t : encoders_) t.join();
     encoders_.clear();
 }

@@ -50,9 +50,8 @@ public:
     void cancel();
     // Develops every photo in order on the calling thread and returns once every picture is
     // written. `stamp` carries the effect keys and the software; the date and size are each
-    // picture's own. `drawn` runs on the calling thread once the last photo is developed,
-    // while the last pictures are still being encoded.
-    void developAll(const Develop& develop, const eng::meta::Stamp& stamp, const std::function<void()>& drawn = {});
+    // picture's own.
+    void developAll(const Develop& develop, const eng::meta::Stamp& stamp);
 
     // Photos that were not developed; each has been reported on standard error.
     size_t failures() const { return failures_; }
