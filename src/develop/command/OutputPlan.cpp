@@ -54,8 +54,10 @@ bool planOutputs(const DevelopOptions& o, OutputPlan& plan, std::string& error) 
         const std::string name = fs::path(input).stem().string();
         task.output = (fs::path(o.output) / (name + extension(task.format))).string();
         auto [it, fresh] = claimed.emplace(task.output, input);
-        if (!fresh) task.refusal = "its output " + task.output + " is already the output of " + it->second;
-        else if (sameFile(task.input, task.output)) task.refusal = "the output is the photo itself; it is left as it is";
+        if (!fresh)
+            task.refusal = "its output " + task.output + " is already the output of " + it->second;
+        else if (sameFile(task.input, task.output))
+            task.refusal = "the output is the photo itself; it is left as it is";
         plan.tasks.push_back(std::move(task));
     }
     return true;

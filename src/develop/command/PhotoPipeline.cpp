@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "develop/command/BandedJpeg.h"
 #include "engine/files/FileUtils.h"
@@ -35,7 +36,22 @@ eng::Bytes readPhoto(const std::string& path, std::string& error) {
         ::close(fd);
         return bytes;
     }
-    bytes.resize(size_t(st.st_size));
+    // No picture within the pixel limit codes to more than its raw pixels and some headers; a
+    // larger file is refused before it is read, like a header promising too many pixels.
+    const uint64_t largest = eng::imagePixelLimit() * 4 + (uint64_t(64) << 20);
+    if (uint64_t(st.st_size) > largest) {
+        error = "the file is " + std::to_string(uint64_t(st.st_size) >> 20) +
+                " MB, more than any picture within the limit of " + std::to_string(eng::imagePixelLimit()) + " pixels";
+        ::close(fd);
+        return bytes;
+    }
+    try {
+        bytes.resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read it";
+        ::close(fd);
+        return {};
+    }
     size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);

@@ -45,7 +45,8 @@ eng::Bytes readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const eng::Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct Rgb {
@@ -91,7 +92,8 @@ eng::Bytes withExif(const eng::Bytes& jpeg, int orientation, const std::string& 
 
 eng::Bytes webpOf(const eng::Image& image) {
     uint8_t* data = nullptr;
-    const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
+    const size_t size =
+        WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
     eng::Bytes out(data, data + size);
     WebPFree(data);
     return out;
@@ -183,8 +185,8 @@ TEST(DevelopProgram, DevelopsABatchIntoADirectoryAndReportsThePhotoThatFailed) {
     writeFile(dir / "b.png", eng::encodePNG(quarters(30, 40)));
     writeFile(dir / "c.webp", webpOf(quarters(90, 120)));
     std::ofstream(dir / "d.jpg") << "not a picture";
-    const Outcome r = develop(dir, quoted(dir / "a.jpg") + " " + quoted(dir / "b.png") + " " + quoted(dir / "c.webp") + " " +
-                                   quoted(dir / "d.jpg") + " -o " + quoted(dir / "out") + " --size lo");
+    const Outcome r = develop(dir, quoted(dir / "a.jpg") + " " + quoted(dir / "b.png") + " " + quoted(dir / "c.webp") +
+                                       " " + quoted(dir / "d.jpg") + " -o " + quoted(dir / "out") + " --size lo");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(dir / "d.jpg"), std::string::npos) << r.output;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {

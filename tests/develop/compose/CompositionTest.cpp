@@ -72,7 +72,9 @@ TEST_F(Composing, PutsThePictureInTheWindowUnderTheBorderTopRowFirst) {
         return window || (x == 0 && y == 0) ? kNone : kRed;
     });
     // The picture's quarters, each a 2 x 2 block once it fills the window.
-    auto picture = pictureOf(2, 2, [](int x, int y) { return y == 0 ? (x == 0 ? kGreen : kBlue) : (x == 0 ? kWhite : kBlack); });
+    auto picture = pictureOf(2, 2, [](int x, int y) {
+        return y == 0 ? (x == 0 ? kGreen : kBlue) : (x == 0 ? kWhite : kBlack);
+    });
     auto sprite = eng::Sprite::createWithTexture(picture.get());
     sprite->setPosition({7, 9});
     sprite->setAnchorPoint({0.5f, 0.5f});
