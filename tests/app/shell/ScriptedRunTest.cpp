@@ -1,32 +1,18 @@
 // The public harness, through the real program: `orvelline --headless --script FILE`.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "Program.h"
 #include "TempDir.h"
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string output;
-};
+using RunResult = testing_support::ProgramRun;
 
 RunResult runScript(const testing_support::TempDir& dir, const std::string& script) {
-    std::ofstream(dir / "script.txt") << script;
-    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dir.path() + "data" +
-                      " --script " + dir.path() + "script.txt 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    RunResult r{-1, ""};
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
-    int st = p ? pclose(p) : -1;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing_support::runHeadlessScript(dir / "data", dir / "script.txt", script);
 }
 
 } // namespace

@@ -2,25 +2,18 @@
 // driven through the real input path, and back again.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "Program.h"
 #include "TempDir.h"
 
 namespace {
 
 int runScript(const testing_support::TempDir& dir, const std::string& script, std::string& output) {
-    std::ofstream(dir / "script.txt") << script;
-    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dir.path() + "data" +
-                      " --script " + dir.path() + "script.txt 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) output += buf;
-    int st = p ? pclose(p) : -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    testing_support::ProgramRun r = testing_support::runHeadlessScript(dir / "data", dir / "script.txt", script);
+    output += r.output;
+    return r.status;
 }
 
 } // namespace

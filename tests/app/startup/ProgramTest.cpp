@@ -3,48 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Program.h"
 #include "TempDir.h"
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult runScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script) {
-    std::ofstream(scriptPath) << script;
-    std::string cmd = testing_support::buildDir() + "orvelline --headless --data-dir " + dataDir + " --script " +
-                      scriptPath + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    RunResult r{-1, ""};
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
-    int st = p ? pclose(p) : -1;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using RunResult = testing_support::ProgramRun;
+using testing_support::runHeadlessScript;
 
 } // namespace
 
 TEST(StartupProgram, FirstRunInstallsTheCatalogueWithTheBuildsVersion) {
     testing_support::TempDir dir;
-    RunResult r = runScript(dir / "data", dir / "script.txt",
+    RunResult r = runHeadlessScript(dir / "data", dir / "script.txt",
                             "expect-scene SplashScene\n"
                             "expect-setting versioncode " BUILD_VERSION_CODE "\n");
     // Before the splash's delay there is nothing to read.
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("no catalogue at"), std::string::npos) << r.output;
 
-    r = runScript(dir / "data", dir / "script.txt",
+    r = runHeadlessScript(dir / "data", dir / "script.txt",
                   "wait 2\n"
                   "expect-file data/orvelline.db\n"
                   "expect-setting versioncode " BUILD_VERSION_CODE "\n"
@@ -55,7 +39,7 @@ TEST(StartupProgram, FirstRunInstallsTheCatalogueWithTheBuildsVersion) {
     const std::string catalogue = dir / "data/data/orvelline.db";
     struct stat before {};
     ASSERT_EQ(::stat(catalogue.c_str(), &before), 0);
-    r = runScript(dir / "data", dir / "script.txt", "wait 2\nexpect-setting versioncode " BUILD_VERSION_CODE "\n");
+    r = runHeadlessScript(dir / "data", dir / "script.txt", "wait 2\nexpect-setting versioncode " BUILD_VERSION_CODE "\n");
     EXPECT_EQ(r.status, 0) << r.output;
     struct stat after {};
     ASSERT_EQ(::stat(catalogue.c_str(), &after), 0);
@@ -81,7 +65,7 @@ TEST(StartupProgram, UnwritableCatalogueEndsWithAMessageAndAFailureStatus) {
             ::chmod(dataDir.c_str(), 0755);
             continue;
         }
-        RunResult r = runScript(dataDir, dir / "script.txt", "wait 1\nexpect-file data/orvelline.db\n");
+        RunResult r = runHeadlessScript(dataDir, dir / "script.txt", "wait 1\nexpect-file data/orvelline.db\n");
         ::chmod(dataDir.c_str(), 0755);
         EXPECT_NE(r.status, 0) << c.what;
         EXPECT_NE(r.output.find("orvelline: cannot install the catalogue"), std::string::npos)

@@ -2,9 +2,6 @@
 // first run) with small photos made here.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +9,7 @@
 
 #include <webp/encode.h>
 
+#include "Program.h"
 #include "TempDir.h"
 #include "engine/image/Image.h"
 #include "engine/meta/Metadata.h"
@@ -20,23 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using Outcome = testing_support::ProgramRun;
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 Outcome develop(const testing_support::TempDir& dir, const std::string& args) {
-    const std::string cmd = quoted(testing_support::buildDir() + "orvelline") + " develop " + args + " --data-dir " +
-                            quoted(dir / "data") + " 2>&1";
-    Outcome r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
-    const int st = p ? pclose(p) : -1;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing_support::runOrvelline("develop " + args + " --data-dir " + quoted(dir / "data"));
 }
 
 eng::Bytes readFile(const std::string& path) {

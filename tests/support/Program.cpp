@@ -1,0 +1,28 @@
+#include "Program.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "TempDir.h"
+
+namespace testing_support {
+
+ProgramRun runOrvelline(const std::string& arguments) {
+    const std::string cmd = "'" + buildDir() + "orvelline' " + arguments + " 2>&1";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    const int st = p ? pclose(p) : -1;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script) {
+    std::ofstream(scriptPath) << script;
+    return runOrvelline("--headless --data-dir '" + dataDir + "' --script '" + scriptPath + "'");
+}
+
+} // namespace testing_support

@@ -1,0 +1,19 @@
+#pragma once
+// Running the real program from tests: build/orvelline with arguments, its standard output and
+// standard error together, and its exit status.
+#include <string>
+
+namespace testing_support {
+
+struct ProgramRun {
+    int status = -1; // the exit status; -1 when it did not exit normally
+    std::string output;
+};
+
+// `arguments` is a shell command-line fragment (quote paths that may hold blanks).
+ProgramRun runOrvelline(const std::string& arguments);
+
+// Writes `script` to scriptPath and runs it headless on the data directory dataDir.
+ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script);
+
+} // namespace testing_support
