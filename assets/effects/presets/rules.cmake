@@ -38,23 +38,13 @@ set(preset_rows_file ${CMAKE_SOURCE_DIR}/assets/catalogue/40-presets.sql)
 set(preset_banner_src ${CMAKE_SOURCE_DIR}/tools/presetgen/banner)
 
 # The effect archives as the packing rules of assets/effects/CMakeLists.txt name them: a
-# source folder or generated content makes an effect. (This file is included before those
-# rules are written, so the list is gathered the same way here.)
+# source folder or generated content makes an effect (effects_keys). This file is included
+# before those rules are written, so it asks for the list itself.
 set(preset_zph_dir ${CMAKE_CURRENT_BINARY_DIR}/zph)
 set(preset_stage_commands)
 set(preset_stage_inputs)
 foreach(kind ${effects_kinds})
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${effects_src}/${kind}/*)
-  set(keys)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${child})
-      get_filename_component(key ${child} NAME)
-      list(APPEND keys ${key})
-    endif()
-  endforeach()
-  get_property(generated_keys GLOBAL PROPERTY ORV_EFFECT_KEYS_${kind})
-  list(APPEND keys ${generated_keys})
-  list(REMOVE_DUPLICATES keys)
+  effects_keys(${kind} keys)
   set(archives)
   foreach(key ${keys})
     list(APPEND archives ${preset_zph_dir}/${kind}/${key}.zph)
