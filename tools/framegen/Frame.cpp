@@ -299,6 +299,9 @@ eng::Bytes encodeWebP(const eng::Image& image, int quality) {
     config.alpha_filtering = 2;
     config.alpha_quality = 100;
     config.use_sharp_yuv = 1; // keeps the colour of the paper true right up to the window edge
+    // No loop filter: the paper is smooth enough at this quality not to show blocks, and a
+    // frame at print size decodes a third faster without it (it is decoded on every print).
+    config.filter_strength = 0;
     config.thread_level = 0;  // one thread: identical bytes on every run
     if (!WebPValidateConfig(&config)) return out;
 

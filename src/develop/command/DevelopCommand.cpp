@@ -11,6 +11,7 @@
 #include "develop/command/EffectChoice.h"
 #include "develop/command/HeapWarmup.h"
 #include "develop/command/OutputPlan.h"
+#include "engine/base/PhaseTimes.h"
 #include "develop/command/PhotoDeveloper.h"
 #include "develop/command/PhotoPipeline.h"
 #include "engine/files/Config.h"
@@ -66,21 +67,15 @@ bool effectsInstalled(const EffectChoice& c, std::string& error) {
     return true;
 }
 
-// The full-size pipe as the development screen leaves it once a preset is applied (border,
-// film, FX, then brightness and contrast), switched to the saving size as saving switches it.
-// The scripts start at the screen's size "lo", as the screen does: a border reports the window
-// and size the cut follows there, and saving keeps them while the frame picture changes.
+// The full-size pipe as the development screen leaves it once the effects are applied, then
+// brightness and contrast, switched to the saving size as saving switches it. The scripts
+// start at the screen's size "lo", as the screen does: a border reports the window and size
+// the cut follows there, and saving keeps them while the frame picture changes. The host starts
+// with the chosen effects: the screen's detour through the current preset's would end the same.
 void setUpEffects(FXManager& host, RenderManager& pipe, const EffectChoice& choice, const DevelopOptions& o) {
     host.luaStatus();
-    host.initStructs();
-    const bool borderChanges = host.getBorder().key != choice.border.key;
-    const bool filmChanges = host.getFilm().key != choice.film.key;
-    const bool fxChanges = host.getFX().key != choice.fx.key;
+    host.initStructs(choice.film, choice.fx, choice.border);
     host.initRenderer(pipe, "lo");
-    if (borderChanges) host.onBorderChanged(pipe, choice.border.key, false);
-    if (filmChanges) host.onFilmChanged(pipe, choice.film.key);
-    // The FX is built anew even for the same key; only a different one is worth it.
-    if (fxChanges) host.onFXChanged(pipe, choice.fx.key);
     if (o.size != "lo") host.changeRenderSize(pipe, o.size);
     host.onBrightnessChanged(pipe, o.brightness);
     host.onContrastChanged(pipe, o.contrast);
@@ -108,15 +103,17 @@ int develop(const DevelopOptions& o) {
         return 2;
     }
     configureFiles(o);
+    phases::mark("configuration");
     keepLargeBuffersInTheHeap();
     HeapWarmup warmup;
-    warmup.start(warmupBytesFor(plan.tasks.front().input, o.size),
-                 std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8));
+    warmup.start(warmupPlanFor(plan.tasks.front().input, o.size),
+                 std::clamp(int(std::thread::hardware_concurrency()) - 3, 1, 12));
 
     // The version for the installation and the stamp comes from the Linux host.
     registerLinuxHost();
     const InstallOutcome installed = installShippedContent();
     if (!installed.ok) return failWith(installed.error);
+    phases::mark("catalogue and effects installed");
 
     EffectChoice choice;
     EffectRequest request{o.preset, o.film, o.fx, o.border};
@@ -127,13 +124,16 @@ int develop(const DevelopOptions& o) {
 
     // Decoding starts now, while the GL context and the scripts are prepared.
     PhotoPipeline pipeline(plan.tasks, PhotoPipeline::threadsFor(plan.tasks.size()));
-    pipeline.startDecoding();
+    pipeline.startDecoding([&warmup] { warmup.waitForPhotoBlock(); });
+    phases::mark("effects chosen, decoding started");
 
     if (!openView(error)) {
         pipeline.cancel();
         return failWith("cannot open a headless GL context: " + error);
     }
+    phases::mark("GL context");
     warmup.finish();
+    phases::mark("heap warmed");
     int status = 0;
     {
         RenderManager pipe;
@@ -146,6 +146,7 @@ int develop(const DevelopOptions& o) {
             ready = false;
             error = std::string("the effects failed: ") + e.what();
         }
+        phases::mark("effects set up");
         eng::Texture2D* frame = ready ? eng::TextureCache::getInstance().getTextureForKey("border") : nullptr;
         if (ready && !frame) {
             ready = false;
@@ -174,6 +175,7 @@ int develop(const DevelopOptions& o) {
         developer.release();
     }
     eng::Director::getInstance().shutdown();
+    phases::mark("GL context shut down");
     return status;
 }
 
@@ -190,7 +192,10 @@ int runDevelop(const std::vector<std::string>& args) {
         std::fputs(developUsageText(), stdout);
         return 0;
     }
+    if (o.times) phases::enable();
+    phases::mark("started");
     const int status = develop(o);
+    phases::print();
     // Every picture is written and synced. Taking down the GL driver, the interpreter and the
     // caches piece by piece would only add to the wait; the process ends here.
     std::fflush(stdout);

@@ -26,7 +26,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 const char* developUsageText() {
     return "usage: orvelline develop IN... -o OUT [--preset ID | --film KEY --fx KEY --border KEY]\n"
            "                         [--size lo|mid|hi] [--brightness N] [--contrast N]\n"
-           "                         [--format jpg|png] [--data-dir DIR] [--assets DIR]\n"
+           "                         [--format jpg|png] [--data-dir DIR] [--assets DIR] [--times]\n"
            "\n"
            "Develops photos (JPEG, PNG or WebP) through a film, an FX and a border, as saving does.\n"
            "\n"
@@ -42,6 +42,7 @@ const char* developUsageText() {
            "  --data-dir DIR    writable directory with the catalogue and effects, installed on\n"
            "                    first use (default $XDG_DATA_HOME/orvelline)\n"
            "  --assets DIR      asset root (default: the built assets)\n"
+           "  --times           print when each phase of the run ended on standard error\n"
            "\n"
            "JPEG output keeps the photo's EXIF, with the orientation reset and the effect keys\n"
            "and the date of development added. The exit status is 0 when every photo was\n"
@@ -82,6 +83,7 @@ bool parseDevelopOptions(const std::vector<std::string>& args, DevelopOptions& o
             return true;
         };
         if (a == "-h" || a == "--help") o.help = true;
+        else if (a == "--times") o.times = true;
         else if (a == "-o" || a == "--output") {
             if (!value(o.output)) return false;
         } else if (a == "--preset") {

@@ -17,6 +17,7 @@ struct DevelopOptions {
     bool formatGiven = false;
     std::string dataDir, assetDir;
     bool help = false;
+    bool times = false;  // --times: where the time of the run goes, on standard error
 };
 
 // Parses the words after "develop"; false with `error` set on a malformed command line.

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/base/Bytes.h"
@@ -13,15 +15,26 @@
 namespace {
 
 constexpr size_t kPage = 4096;
+constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks below this come from the heap; a block above it would be mapped on its own and given
 // back to the kernel when freed, warm pages and all.
 constexpr size_t kHeapBlockLimit = size_t(1) << 30;
 // Headers sit before the pixels; EXIF blocks are at most 64 KiB, previews and XMP may follow.
 constexpr size_t kHeaderBytes = 512 * 1024;
+constexpr size_t kDecoderSlack = size_t(8) << 20;
 
 size_t physicalMemory() {
     const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0 ? size_t(pages) * size_t(size) : 0;
+}
+
+// Pages of 2 MiB where the kernel has them: a 50 MB picture then takes 25 faults instead of
+// 12,000, and the memory goes back as quickly when the process ends.
+void askForHugePages(char* block, size_t bytes) {
+    if (!block || bytes < kHugePage) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + bytes) / kHugePage * kHugePage;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -33,37 +46,70 @@ void keepLargeBuffersInTheHeap() {
     mallopt(M_TRIM_THRESHOLD, int(2 * kHeapBlockLimit - 1));
 }
 
-size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size) {
+WarmupPlan warmupPlanFor(const std::string& firstPhoto, const std::string& size) {
+    WarmupPlan plan;
     const int fd = ::open(firstPhoto.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return plan;
     eng::Bytes header(kHeaderBytes);
     const ssize_t n = ::read(fd, header.data(), header.size());
     ::close(fd);
     int w = 0, h = 0;
-    if (n <= 0 || !eng::readImageSize(header.data(), size_t(n), w, h) || w <= 0 || h <= 0) return 0;
+    if (n <= 0 || !eng::readImageSize(header.data(), size_t(n), w, h) || w <= 0 || h <= 0) return plan;
     const size_t printSide = size == "hi" ? 4096 : size == "mid" ? 2560 : 1440;
     const size_t photo = size_t(w) * size_t(h) * 4, print = printSide * printSide * 4;
-    return std::min({photo + 4 * print, physicalMemory() / 4, kHeapBlockLimit / 2});
+    const size_t budget = std::min(physicalMemory() / 4, kHeapBlockLimit / 2);
+    // The decoder's own small buffers may be carved from the photo's block too.
+    plan.photo = std::min(photo + kDecoderSlack, budget);
+    plan.rest = std::min(4 * print, budget - plan.photo);
+    return plan;
 }
 
-void HeapWarmup::start(size_t bytes, int threads) {
-    finish();
-    bytes = bytes / kPage * kPage;
-    if (bytes == 0 || threads < 1) return;
-    block_ = static_cast<char*>(std::malloc(bytes));
-    if (!block_) return;
+void HeapWarmup::touch(char* block, size_t bytes, int threads) {
     const size_t pages = bytes / kPage;
+    std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i) {
         const size_t first = pages * size_t(i) / size_t(threads), last = pages * size_t(i + 1) / size_t(threads);
-        threads_.emplace_back([block = block_, first, last] {
+        workers.emplace_back([block, first, last] {
             for (size_t p = first; p < last; ++p) block[p * kPage] = 0;
         });
     }
+    for (std::thread& t : workers) t.join();
+}
+
+void HeapWarmup::start(const WarmupPlan& plan, int threads) {
+    finish();
+    const size_t photoBytes = plan.photo / kPage * kPage;
+    restBytes_ = plan.rest / kPage * kPage;
+    if (threads < 1 || photoBytes + restBytes_ == 0) return;
+    // Both blocks are taken now, the photo's lower in the heap: once it is freed, the next
+    // large allocation (the decoded photo) is carved from it.
+    photoBlock_ = photoBytes ? static_cast<char*>(std::malloc(photoBytes)) : nullptr;
+    restBlock_ = restBytes_ ? static_cast<char*>(std::malloc(restBytes_)) : nullptr;
+    askForHugePages(photoBlock_, photoBytes);
+    askForHugePages(restBlock_, restBytes_);
+    photoReleased_ = false;
+    threadCount_ = threads;
+    stages_ = std::thread([this, photoBytes] {
+        if (photoBlock_) touch(photoBlock_, photoBytes, threadCount_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::free(photoBlock_);
+            photoBlock_ = nullptr;
+            photoReleased_ = true;
+        }
+        photoDone_.notify_all();
+        if (restBlock_) touch(restBlock_, restBytes_, threadCount_);
+    });
+}
+
+void HeapWarmup::waitForPhotoBlock() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    photoDone_.wait(lock, [&] { return photoReleased_; });
 }
 
 void HeapWarmup::finish() {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-    std::free(block_);
-    block_ = nullptr;
+    if (stages_.joinable()) stages_.join();
+    std::free(restBlock_);
+    restBlock_ = nullptr;
+    restBytes_ = 0;
 }

@@ -8,7 +8,9 @@
 // thread that first writes it. Warming the process's heap on idle cores while the GL context
 // is being created takes those faults off the critical path: the buffers that follow are
 // carved from pages that are already there.
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,13 +19,17 @@
 // one arena, no mmap for big blocks, no trimming. Call before anything large is allocated.
 void keepLargeBuffersInTheHeap();
 
-// The bytes worth warming for photos like `firstPhoto` (its size read from its header) saved
-// at the print size `size` ("lo", "mid", "hi"): the cut photo, and four buffers of about a
-// print (the frame picture's texture, the copy the texture cache keeps of it, the composition
-// and its read-back). How large a print is, only the border's script knows; the guess is a
-// square of the longest side the shipped borders use at that size. 0 when the header cannot be
-// read.
-size_t warmupBytesFor(const std::string& firstPhoto, const std::string& size);
+// What is worth warming for photos like `firstPhoto` (its size read from its header) saved at
+// the print size `size` ("lo", "mid", "hi"). First the decoded photo: the decoder writes it
+// while the GL context is still being made, and fresh pages would make it twice as slow.
+// Then four buffers of about a print: the decoded frame picture, its texture, the cut and the
+// composition (the read-back takes the decoded frame's memory once that is on the GPU). How large a print is, only the border's script knows; the guess is a square of
+// the longest side the shipped borders use at that size. Zero when the header cannot be read.
+struct WarmupPlan {
+    size_t photo = 0;
+    size_t rest = 0;
+};
+WarmupPlan warmupPlanFor(const std::string& firstPhoto, const std::string& size);
 
 class HeapWarmup {
 public:
@@ -32,12 +38,24 @@ public:
     HeapWarmup(const HeapWarmup&) = delete;
     HeapWarmup& operator=(const HeapWarmup&) = delete;
 
-    // Takes `bytes` from the heap on the calling thread and has `threads` threads touch them.
-    void start(size_t bytes, int threads);
-    // Waits for the threads and gives the block back to the heap, faulted in.
+    // Takes both blocks from the heap on the calling thread and has `threads` threads touch
+    // them, the photo's first; its block goes back to the heap as soon as it is warm.
+    void start(const WarmupPlan& plan, int threads);
+    // Blocks until the photo's block is warm and back in the heap (at once without a plan).
+    // Decoders call it after reading their file, before they take the pixel buffer.
+    void waitForPhotoBlock();
+    // Waits for the threads and gives the rest back to the heap, faulted in.
     void finish();
 
 private:
-    char* block_ = nullptr;
-    std::vector<std::thread> threads_;
+    void touch(char* block, size_t bytes, int threads);
+
+    char* photoBlock_ = nullptr;
+    char* restBlock_ = nullptr;
+    size_t restBytes_ = 0;
+    int threadCount_ = 0;
+    std::thread stages_;
+    std::mutex mutex_;
+    std::condition_variable photoDone_;
+    bool photoReleased_ = true;
 };

@@ -1,5 +1,7 @@
 #include "develop/command/PhotoDeveloper.h"
 
+#include "engine/base/PhaseTimes.h"
+
 #include "engine/gl/Caches.h"
 #include "fx/host/FXManager.h"
 #include "fx/render/ImageManager.h"
@@ -21,6 +23,7 @@ bool PhotoDeveloper::develop(eng::Image& photo, int orientation, eng::Image& out
     const bool cut = cutter_.cut(photo, orientation, host.getBorderRect(), host.getBorderSize(), error);
     eng::Bytes().swap(photo.pixels); // its memory serves what follows
     if (!cut) return false;
+    phases::mark("cut");
 
     // The pipe samples the cut as "uTexture", as after the screen's own cut.
     eng::Texture2D* cutTexture = cutter_.texture();

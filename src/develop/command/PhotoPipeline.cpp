@@ -12,6 +12,7 @@
 #include <new>
 
 #include "develop/command/BandedJpeg.h"
+#include "engine/base/PhaseTimes.h"
 #include "engine/files/FileUtils.h"
 
 namespace {
@@ -115,7 +116,8 @@ void PhotoPipeline::cancel() { stopWorkers(); }
 
 // --- the decoders
 
-void PhotoPipeline::startDecoding() {
+void PhotoPipeline::startDecoding(std::function<void()> beforeDecoding) {
+    beforeDecoding_ = std::move(beforeDecoding);
     for (int i = 0; i < threads_.decode; ++i) decoders_.emplace_back([this] { decodeLoop(); });
 }
 
@@ -136,8 +138,11 @@ void PhotoPipeline::decodeLoop() {
             d.error = task.refusal;
         } else {
             d.file = readPhoto(task.input, d.error);
+            phases::mark("read", task.input);
             if (d.error.empty()) {
+                if (beforeDecoding_) beforeDecoding_();
                 eng::DecodeResult result = eng::decodeImage(d.file);
+                phases::mark("decoded", task.input);
                 if (result.image) {
                     d.photo = std::move(result.image);
                     d.orientation = result.exifOrientation;
@@ -197,6 +202,7 @@ void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& s
             continue;
         }
         d.photo.reset();
+        phases::mark("developed", tasks_[index].input);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             encodeQueue_.push_back({index, picture, std::move(d.file)});
@@ -241,6 +247,7 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
         bytes = eng::encodePNG(picture);
     } else {
         const eng::Bytes jpeg = encodeJpegInBands(picture, kJpegQuality, threads_.bands);
+        phases::mark("encoded", task.output);
         if (!jpeg.empty()) {
             eng::meta::Stamp s = stamp;
             s.developed = eng::meta::exifNow();
@@ -249,6 +256,7 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
             std::string error;
             std::lock_guard<std::mutex> lock(gStampMutex);
             bytes = eng::meta::stampJpeg(jpeg, &job.source, s, &error);
+            phases::mark("stamped", task.output);
             if (bytes.empty()) {
                 fail(job.task, "cannot add the metadata: " + error);
                 return;
@@ -261,4 +269,5 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
     }
     if (!eng::FileUtils::getInstance().writeFileAtomically(bytes, task.output))
         fail(job.task, "cannot write " + task.output);
+    phases::mark("written", task.output);
 }

@@ -44,8 +44,9 @@ public:
     PhotoPipeline(const PhotoPipeline&) = delete;
     PhotoPipeline& operator=(const PhotoPipeline&) = delete;
 
-    // Starts reading and decoding; the GL side may still be setting up meanwhile.
-    void startDecoding();
+    // Starts reading and decoding; the GL side may still be setting up meanwhile. Each
+    // decoder calls `beforeDecoding` (if given) between reading a file and decoding it.
+    void startDecoding(std::function<void()> beforeDecoding = {});
     // Stops the workers without developing anything (the effects could not be set up).
     void cancel();
     // Develops every photo in order on the calling thread and returns once every picture is
@@ -78,6 +79,7 @@ private:
 
     std::vector<PhotoTask> tasks_;
     Threads threads_;
+    std::function<void()> beforeDecoding_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

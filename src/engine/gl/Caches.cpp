@@ -17,7 +17,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (!decoded.image) return nullptr;
     auto tex = Texture2D::create();
     tex->setKeepDataForRecreate(true);
-    if (!tex->initWithImage(*decoded.image)) return nullptr;
+    if (!tex->initWithImage(std::move(*decoded.image))) return nullptr;
     textures_[file] = tex;
     return tex.get();
 }
@@ -27,6 +27,18 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
     auto tex = Texture2D::create();
     tex->setKeepDataForRecreate(true);
     if (!tex->initWithImage(image)) return nullptr;
+    textures_[key] = tex;
+    return tex.get();
+}
+
+Texture2D* TextureCache::addImageInBackground(Bytes bytes, const std::string& key) {
+    if (auto* t = getTextureForKey(key)) return t;
+    int width = 0, height = 0;
+    if (!readImageSize(bytes.data(), bytes.size(), width, height)) return nullptr;
+    if (uint64_t(width) * uint64_t(height) > imagePixelLimit()) return nullptr;
+    auto tex = Texture2D::create();
+    tex->setKeepDataForRecreate(true);
+    if (!tex->initWithPendingImage(PendingImage::start(std::move(bytes)), width, height)) return nullptr;
     textures_[key] = tex;
     return tex.get();
 }

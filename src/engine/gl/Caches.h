@@ -19,6 +19,10 @@ public:
     Texture2D* addImage(const std::string& file);
     // Adds a decoded picture under a key; the existing texture wins if the key is present.
     Texture2D* addImage(const Image& image, const std::string& key);
+    // Adds a picture file's bytes under a key and decodes them in the background (see
+    // Texture2D::initWithPendingImage); the existing texture wins if the key is present. Null
+    // when the header is not one of a picture the decoders take, or exceeds the pixel limit.
+    Texture2D* addImageInBackground(Bytes bytes, const std::string& key);
     // Adds an existing texture under a key; the existing texture wins if the key is present.
     Texture2D* addTexture(Texture2D* texture, const std::string& key);
     Texture2D* getTextureForKey(const std::string& key) const;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 namespace {
 GLenum glFormat(PixelFormat f) {
@@ -28,6 +30,7 @@ RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
 
 bool Texture2D::initWithData(const void* data, PixelFormat format, int width, int height) {
     if (width <= 0 || height <= 0) return false;
+    pending_.reset();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize) return false;
@@ -59,7 +62,58 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int width, in
     return true;
 }
 
+bool Texture2D::initWithImage(Image&& image) {
+    const bool keep = keepData_;
+    keepData_ = false; // no copy: the picture itself is kept
+    const bool ok = initWithData(image.pixels.data(), image.format, image.width, image.height);
+    keepData_ = keep;
+    if (ok && keep) kept_ = std::make_unique<Image>(std::move(image));
+    return ok;
+}
+
+bool Texture2D::initWithPendingImage(std::shared_ptr<PendingImage> pending, int width, int height) {
+    if (!pending || width <= 0 || height <= 0) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize) return false;
+    releaseGLTexture();
+    format_ = PixelFormat::RGBA8888;
+    width_ = width;
+    height_ = height;
+    pending_ = std::move(pending);
+    return true;
+}
+
+const Image* Texture2D::keptPixels() {
+    if (pending_) {
+        const DecodeResult& result = pending_->wait();
+        const bool usable = result.image && result.image->width == width_ && result.image->height == height_ &&
+                            result.image->format == PixelFormat::RGBA8888;
+        return usable ? &*result.image : nullptr;
+    }
+    return kept_ && !kept_->pixels.empty() ? kept_.get() : nullptr;
+}
+
+void Texture2D::completePending() {
+    const std::shared_ptr<PendingImage> pending = std::move(pending_);
+    DecodeResult& result = pending->wait();
+    if (result.image && result.image->width == width_ && result.image->height == height_ &&
+        result.image->format == PixelFormat::RGBA8888) {
+        if (initWithImage(std::move(*result.image))) return;
+        log::error("a " + std::to_string(width_) + "x" + std::to_string(height_) + " picture did not fit the GPU");
+    } else {
+        log::error("a picture announced as " + std::to_string(width_) + "x" + std::to_string(height_) +
+                   " did not decode: " + (result.image ? "its size differs" : result.error));
+    }
+    Image blank;
+    blank.width = width_;
+    blank.height = height_;
+    blank.pixels.assign(blank.rowBytes() * size_t(height_), 0);
+    initWithImage(std::move(blank));
+}
+
 bool Texture2D::updateSubData(const void* data, int x, int y, int width, int height) {
+    if (pending_) completePending();
     if (!name_ || !data || x < 0 || y < 0 || x + width > width_ || y + height > height_) return false;
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -79,6 +133,7 @@ void Texture2D::releaseGLTexture() {
     name_ = 0;
     hasStorage_ = false;
     kept_.reset();
+    pending_.reset();
 }
 
 void Texture2D::setKeepDataForRecreate(bool keep) {

@@ -8,6 +8,7 @@
 #include "engine/gl/GL.h"
 #include "engine/gl/GLObject.h"
 #include "engine/image/Image.h"
+#include "engine/image/PendingImage.h"
 
 namespace eng {
 
@@ -22,6 +23,20 @@ public:
     bool initWithImage(const Image& image) {
         return initWithData(image.pixels.data(), image.format, image.width, image.height);
     }
+    // The same, keeping the picture's own pixels (instead of a copy) when it keeps data.
+    bool initWithImage(Image&& image);
+    // A picture still being decoded, whose header says it is `width` x `height` (RGBA): the
+    // texture has its size at once and its pixels when they have arrived, at the latest when
+    // it is first bound. A picture that then fails to decode, or decodes to another size,
+    // leaves the texture transparent and is reported to the log.
+    bool initWithPendingImage(std::shared_ptr<PendingImage> pending, int width, int height);
+    bool isPending() const { return pending_ != nullptr; }
+    // The pixels the texture was filled from where it keeps them (setKeepDataForRecreate), or
+    // those of a picture still being decoded: waited for, not uploaded. RGBA rows top to
+    // bottom, valid until the texture is next bound or changed; null when it has none.
+    const Image* keptPixels();
+    // Whether keptPixels() will have something to give (unless a pending picture fails).
+    bool keepsPixels() const { return pending_ || (kept_ && !kept_->pixels.empty()); }
     // Replaces a rectangle (rows top to bottom, tightly packed, the texture's format).
     bool updateSubData(const void* data, int x, int y, int width, int height);
     // Frees the GPU storage; the size is kept, the texture draws nothing until filled again.
@@ -31,7 +46,11 @@ public:
     // by name keep theirs; large working pictures are re-filled by their owners instead.
     void setKeepDataForRecreate(bool keep);
 
-    GLuint getName() const { return name_; }
+    // Completes a pending picture first.
+    GLuint getName() const {
+        if (pending_) const_cast<Texture2D*>(this)->completePending();
+        return name_;
+    }
     PixelFormat getFormat() const { return format_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -44,6 +63,7 @@ public:
 private:
     Texture2D();
     void applyParameters();
+    void completePending();
     GLuint name_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8888;
     int width_ = 0, height_ = 0;
@@ -51,6 +71,7 @@ private:
     bool keepData_ = false;
     bool hasStorage_ = false;
     std::unique_ptr<Image> kept_;
+    std::shared_ptr<PendingImage> pending_;
 };
 
 } // namespace eng

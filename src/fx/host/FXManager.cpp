@@ -121,6 +121,18 @@ bool FXManager::initStructs() {
     return mountBorderFX(border_.key);
 }
 
+bool FXManager::initStructs(const Film& film, const Fx& fx, const Border& border) {
+    unmountArchive("film/", film_.key);
+    unmountArchive("fx/", fx_.key);
+    unmountArchive("border/", border_.key);
+    film_ = film;
+    fx_ = fx;
+    border_ = border;
+    mountFilmFX(film_.key);
+    mountFXFX(fx_.key);
+    return mountBorderFX(border_.key);
+}
+
 // --- mounting
 
 bool FXManager::mountFilmFX(const std::string& key) { return mountArchive("film/", key); }
@@ -247,11 +259,11 @@ void FXManager::onContrastChanged(RenderManager& pipe, int contrast) {
 // --- what scripts call
 
 bool FXManager::addTextureToCache(const std::string& entryName, const std::string& cacheKey) {
-    const eng::Bytes bytes = FileManager::getInstance().getBinaryPhysFS(entryName);
+    eng::Bytes bytes = FileManager::getInstance().getBinaryPhysFS(entryName);
     if (bytes.empty()) return false;
-    const eng::DecodeResult decoded = eng::decodeImage(bytes);
-    if (!decoded.image) return false;
-    return eng::TextureCache::getInstance().addImage(*decoded.image, cacheKey) != nullptr;
+    // Frame pictures at print size take long to decode: the pipe goes on meanwhile, and the
+    // picture is waited for where it is first drawn.
+    return eng::TextureCache::getInstance().addImageInBackground(std::move(bytes), cacheKey) != nullptr;
 }
 
 void FXManager::removeTextureFromCache(const std::string& cacheKey) {

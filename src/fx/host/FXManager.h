@@ -36,6 +36,9 @@ public:
     // 20001 and 30001 when there is no such preset) and mounts their archives; whether the
     // border's archive was found.
     bool initStructs();
+    // The same with the given effects instead of the current preset's: a development that
+    // names its effects starts with them rather than loading the preset's and replacing them.
+    bool initStructs(const Film& film, const Fx& fx, const Border& border);
     // Mount the archive of the kind and key when the file exists; whether it exists.
     bool mountFilmFX(const std::string& key);
     bool mountFXFX(const std::string& key);

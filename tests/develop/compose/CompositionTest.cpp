@@ -2,10 +2,13 @@
 // picture in the window, the border over it, rows top to bottom, the caller's sprite intact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "GLFixture.h"
 #include "develop/compose/Composition.h"
+#include "engine/image/PendingImage.h"
 
 using testing_support::pixelAt;
 using testing_support::Px;
@@ -41,7 +44,7 @@ TEST(CompositionLayout, FollowsTheBorderPictureAndItsWindow) {
     }
 }
 
-eng::RefPtr<eng::Texture2D> pictureOf(int w, int h, auto colourAt) {
+eng::Image imageOf(int w, int h, auto colourAt) {
     eng::Image image;
     image.width = w;
     image.height = h;
@@ -52,8 +55,28 @@ eng::RefPtr<eng::Texture2D> pictureOf(int w, int h, auto colourAt) {
             uint8_t* p = image.row(y) + size_t(x) * 4;
             p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = uint8_t(c.a);
         }
-    auto texture = eng::Texture2D::createWithImage(image);
+    return image;
+}
+
+eng::RefPtr<eng::Texture2D> pictureOf(int w, int h, auto colourAt) {
+    auto texture = eng::Texture2D::createWithImage(imageOf(w, h, colourAt));
     texture->setNearestFilter(true);
+    return texture;
+}
+
+// How the border's frame picture reached its texture. A frame whose pixels are at hand is
+// put over the picture on the CPU, any other on the GPU; both must give the same print.
+enum class Frame { Uploaded, KeepsItsPixels, StillDecoding };
+
+eng::RefPtr<eng::Texture2D> frameOf(Frame kind, int w, int h, auto colourAt) {
+    eng::Image image = imageOf(w, h, colourAt);
+    auto texture = eng::Texture2D::create();
+    if (kind == Frame::StillDecoding) {
+        EXPECT_TRUE(texture->initWithPendingImage(eng::PendingImage::start(eng::encodePNG(image)), w, h));
+    } else {
+        texture->setKeepDataForRecreate(kind == Frame::KeepsItsPixels);
+        EXPECT_TRUE(texture->initWithImage(std::move(image)));
+    }
     return texture;
 }
 
@@ -62,12 +85,12 @@ bool same(Px a, Px b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == 
 const Px kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
     kBlack{0, 0, 0, 255}, kNone{0, 0, 0, 0};
 
-class Composing : public testing_support::GLTest {};
+class Composing : public testing_support::GLTest, public testing::WithParamInterface<Frame> {};
 
-TEST_F(Composing, PutsThePictureInTheWindowUnderTheBorderTopRowFirst) {
+TEST_P(Composing, PutsThePictureInTheWindowUnderTheBorderTopRowFirst) {
     // A red 8 x 10 frame with a 4 x 4 window whose bottom-left corner is at (2, 3), counted
     // from the bottom; its top-left pixel is transparent too, where only the clear shows.
-    auto border = pictureOf(8, 10, [](int x, int y) {
+    auto border = frameOf(GetParam(), 8, 10, [](int x, int y) {
         const bool window = x >= 2 && x < 6 && y >= 3 && y < 7; // rows from the top: 3..6
         return window || (x == 0 && y == 0) ? kNone : kRed;
     });
@@ -110,14 +133,14 @@ TEST_F(Composing, PutsThePictureInTheWindowUnderTheBorderTopRowFirst) {
     EXPECT_FALSE(sprite->isVisible());
 }
 
-TEST_F(Composing, ReusesItsTargetAndTheCallersBufferForPicturesOfOneSize) {
-    auto border = pictureOf(16, 12, [](int, int) { return kNone; });
-    auto other = pictureOf(20, 12, [](int, int) { return kNone; });
+TEST_P(Composing, ReusesItsTargetAndTheCallersBufferForPicturesOfOneSize) {
+    auto border = frameOf(GetParam(), 16, 12, [](int, int) { return kNone; });
+    auto other = frameOf(GetParam(), 20, 12, [](int, int) { return kNone; });
     auto picture = pictureOf(1, 1, [](int, int) { return kWhite; });
     auto sprite = eng::Sprite::createWithTexture(picture.get());
     Compositor compositor;
     eng::Image out;
-    ASSERT_TRUE(compositor.compose(*sprite, *border, {0, 0, 1, 1}, out));
+    ASSERT_TRUE(compositor.compose(*sprite, *border, {0, 0, 0.5f, 0.5f}, out));
     const uint8_t* buffer = out.pixels.data();
     eng::RenderTarget* target = compositor.target();
     ASSERT_TRUE(compositor.compose(*sprite, *border, {0, 0, 0.5f, 0.5f}, out));
@@ -129,6 +152,71 @@ TEST_F(Composing, ReusesItsTargetAndTheCallersBufferForPicturesOfOneSize) {
     ASSERT_TRUE(compositor.compose(*sprite, *other, {0, 0, 1, 1}, out));
     EXPECT_EQ(out.width, 20);
     EXPECT_EQ(out.pixels.size(), size_t(20) * 12 * 4);
+}
+
+TEST_P(Composing, BlendsTheBorderOverThePictureAsGLDoes) {
+    // Every alpha over a picture of every grey, and over the clear where the frame is wider
+    // than its window; the frame drawn by GL in one context is the reference.
+    auto colourAt = [](int x, int y) { return Px{x * 4, 255 - y * 4, (x * y) % 256, (x + y * 64) % 256}; };
+    auto border = frameOf(GetParam(), 64, 64, colourAt);
+    auto reference = frameOf(Frame::Uploaded, 64, 64, colourAt);
+    auto picture = pictureOf(32, 32, [](int x, int y) { return Px{x * 8, y * 8, 128, 255}; });
+    auto sprite = eng::Sprite::createWithTexture(picture.get());
+    const eng::Rect window{0.25f, 0.125f, 0.5f, 0.5f};
+    eng::Image got, expected;
+    ASSERT_TRUE(composePicture(*sprite, *border, window, got));
+    ASSERT_TRUE(composePicture(*sprite, *reference, window, expected));
+    ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i) worst = std::max(worst, std::abs(got.pixels[i] - expected.pixels[i]));
+    EXPECT_LE(worst, 1) << "GL rounds its blend within a level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Composing,
+                         testing::Values(Frame::Uploaded, Frame::KeepsItsPixels, Frame::StillDecoding),
+                         [](const testing::TestParamInfo<Frame>& info) {
+                             switch (info.param) {
+                             case Frame::Uploaded: return "uploaded";
+                             case Frame::KeepsItsPixels: return "keeps_its_pixels";
+                             case Frame::StillDecoding: return "still_decoding";
+                             }
+                             return "";
+                         });
+
+TEST(ComposeOver, PutsTheFrameOverThePictureOrTheClear) {
+    // A 3 x 2 frame: clear, opaque and half-transparent pixels; a 2 x 1 picture at its top left.
+    const Px frameAt[2][3] = {{{10, 20, 30, 0}, {50, 60, 70, 255}, {100, 100, 100, 128}},
+                              {{9, 9, 9, 0}, {1, 2, 3, 255}, {200, 0, 0, 51}}};
+    const eng::Image frame = imageOf(3, 2, [&](int x, int y) { return frameAt[y][x]; });
+    const eng::Image picture = imageOf(2, 1, [](int x, int) { return x == 0 ? Px{200, 0, 0, 255} : Px{0, 200, 0, 255}; });
+    eng::Image out;
+    composeOver(frame, picture, 0, 0, out, 1);
+    const Px expected[2][3] = {
+        {{200, 0, 0, 255}, {50, 60, 70, 255}, {50, 50, 51, 128}}, // the last over the clear
+        {{0, 0, 1, 0}, {1, 2, 3, 255}, {40, 0, 1, 51}},           // no picture in this row
+    };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_TRUE(same(pixelAt(out, x, y), expected[y][x]))
+                << x << "," << y << ": " << pixelAt(out, x, y).r << " " << pixelAt(out, x, y).g << " "
+                << pixelAt(out, x, y).b << " " << pixelAt(out, x, y).a;
+}
+
+TEST(ComposeOver, GivesTheSameRowsOnAnyNumberOfThreadsAndClipsThePicture) {
+    const eng::Image frame = imageOf(40, 300, [](int x, int y) { return Px{x, y % 256, 7, (x * 7 + y) % 256}; });
+    const eng::Image picture = imageOf(20, 100, [](int x, int y) { return Px{200, x, y, 255}; });
+    eng::Image one, many;
+    // Partly outside the frame at the left and the bottom.
+    composeOver(frame, picture, -5, 250, one, 1);
+    composeOver(frame, picture, -5, 250, many, 5);
+    EXPECT_EQ(one.pixels, many.pixels);
+    // (0, 299) is (0, 43, 7) at alpha 43 over the picture's column 5, row 49: (200, 5, 49).
+    EXPECT_EQ(pixelAt(one, 0, 299).g, (43 * 43 + 5 * (255 - 43) + 127) / 255);
+    EXPECT_EQ(pixelAt(one, 0, 299).b, (7 * 43 + 49 * (255 - 43) + 127) / 255);
+    // Row 249 is above the picture: the frame over the clear.
+    // Row 249 is above the picture: (0, 249, 7) at alpha 249 over the clear's blue of 1.
+    EXPECT_EQ(pixelAt(one, 0, 249).b, (7 * 249 + 1 * (255 - 249) + 127) / 255);
+    EXPECT_EQ(pixelAt(one, 0, 249).a, 249);
 }
 
 TEST_F(Composing, RefusesABorderWithoutAWindow) {

@@ -4,6 +4,7 @@
 
 #include "GLFixture.h"
 #include "engine/gl/Caches.h"
+#include "engine/base/Log.h"
 #include "engine/gl/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -269,4 +270,85 @@ TEST_F(GLTest, RenderTargetsUsedBeforeTheFirstFrameComeOffTheStack) {
     Director::getInstance().runWithScene(scene);
     Director::getInstance().advance(1.0 / 30);
     EXPECT_EQ(pixelAt(Director::getInstance().captureScreen(), 32, 32).b, 255);
+}
+
+// --- pictures decoded in the background
+
+namespace {
+
+Bytes bandsPNG(int w, int h) { return encodePNG(twoBands(w, h)); }
+
+// Draws the texture with the sprite's own program filling an 8x8 render texture.
+Image drawPlain(Texture2D* tex) {
+    auto rt = RenderTexture::createWithPixels(8, 8);
+    auto sprite = Sprite::createWithTexture(tex);
+    sprite->setContentSize({8, 8});
+    sprite->setAnchorPoint({0, 0});
+    rt->beginWithClear({0, 0, 0, 0});
+    rt->drawNode(sprite);
+    rt->end();
+    return rt->newImage();
+}
+
+bool drawsAsTwoBands(Texture2D* tex) {
+    Image back = drawPlain(tex);
+    return pixelAt(back, 4, 1).r == 255 && pixelAt(back, 4, 1).g == 0 && pixelAt(back, 4, 6).g == 255 &&
+           pixelAt(back, 4, 6).r == 0;
+}
+
+} // namespace
+
+TEST_F(GLTest, APictureDecodedInTheBackgroundHasItsSizeAtOnceAndItsPixelsWhenDrawn) {
+    auto& cache = TextureCache::getInstance();
+    Texture2D* tex = cache.addImageInBackground(bandsPNG(6, 4), "pending");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->getPixelsWide(), 6);
+    EXPECT_EQ(tex->getPixelsHigh(), 4);
+    // The decoded pixels can be read without uploading them.
+    const Image* pixels = tex->keptPixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixelAt(*pixels, 0, 0).r, 255);
+    EXPECT_EQ(pixelAt(*pixels, 0, 3).g, 255);
+    EXPECT_TRUE(tex->isPending());
+    EXPECT_TRUE(drawsAsTwoBands(tex));
+    EXPECT_FALSE(tex->isPending());
+    // The cache keeps the pixels for a lost context, without a second copy.
+    ASSERT_TRUE(tex->keptPixels());
+    EXPECT_EQ(tex->keptPixels()->width, 6);
+    // The first texture under a key wins, as for every other way in.
+    EXPECT_EQ(cache.addImageInBackground(bandsPNG(2, 2), "pending"), tex);
+    cache.removeTextureForKey("pending");
+}
+
+TEST_F(GLTest, BackgroundPicturesRefusedByTheirHeaderOrBrokenBehindIt) {
+    auto& cache = TextureCache::getInstance();
+    EXPECT_EQ(cache.addImageInBackground(Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, "bad"), nullptr);
+    EXPECT_EQ(cache.addImageInBackground({}, "bad"), nullptr);
+    const uint64_t limit = imagePixelLimit();
+    setImagePixelLimit(10);
+    EXPECT_EQ(cache.addImageInBackground(bandsPNG(6, 4), "bad"), nullptr) << "more pixels than the limit";
+    setImagePixelLimit(limit);
+    EXPECT_EQ(cache.getTextureForKey("bad"), nullptr);
+
+    // A header that promises a picture whose data is cut off: the texture draws transparent
+    // and the log says why.
+    Bytes truncated = bandsPNG(64, 64);
+    truncated.resize(truncated.size() / 2);
+    Texture2D* tex = cache.addImageInBackground(std::move(truncated), "broken");
+    ASSERT_TRUE(tex);
+    const size_t logged = log::lines().size();
+    Image back = drawPlain(tex);
+    EXPECT_EQ(pixelAt(back, 4, 4).a, 0);
+    ASSERT_GT(log::lines().size(), logged);
+    EXPECT_NE(log::lines().back().find("did not decode"), std::string::npos) << log::lines().back();
+    cache.removeTextureForKey("broken");
+}
+
+TEST_F(GLTest, APendingPictureSurvivesALostContextBeforeItIsDrawn) {
+    Texture2D* tex = TextureCache::getInstance().addImageInBackground(bandsPNG(8, 8), "pending-lost");
+    ASSERT_TRUE(tex);
+    ASSERT_TRUE(view()->recreateContext());
+    Director::getInstance().onContextRecreated();
+    EXPECT_TRUE(drawsAsTwoBands(tex));
+    TextureCache::getInstance().removeTextureForKey("pending-lost");
 }

@@ -1,0 +1,43 @@
+#pragma once
+// A picture being decoded on a background thread. Loading a large picture (a border's frame
+// at print size takes tens of milliseconds to decode) need not hold up the thread that asked
+// for it: the caller gets a handle at once and waits for the pixels only when it needs them.
+//
+// A few worker threads serve every pending picture, first come first served. A picture whose
+// every handle is dropped before its turn is never decoded; one that is waited for before its
+// turn is decoded by the thread that waits.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "engine/image/Image.h"
+
+namespace eng {
+
+class PendingImage {
+public:
+    // Starts decoding `bytes` (which it keeps until then).
+    static std::shared_ptr<PendingImage> start(Bytes bytes, const DecodeOptions& options = {});
+
+    // Blocks until the picture is decoded (at once when it already is) and gives the result;
+    // callers may move the image out of it.
+    DecodeResult& wait();
+    bool ready();
+
+    // Use start().
+    PendingImage(Bytes bytes, const DecodeOptions& options) : bytes_(std::move(bytes)), options_(options) {}
+
+private:
+    void decode(); // on a worker: unless the picture has been taken up already
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool started_ = false;
+    bool ready_ = false;
+    Bytes bytes_;
+    DecodeOptions options_;
+    DecodeResult result_;
+};
+
+} // namespace eng
