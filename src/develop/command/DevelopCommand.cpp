@@ -196,7 +196,7 @@ int runDevelop(const std::vector<std::string>& args) {
     phases::mark("started");
     const int status = develop(o);
     phases::print();
-    // Every picture is written and synced. Taking down the GL driver, the interpreter and the
+    // Every picture is written. Taking down the GL driver, the interpreter and the
     // caches piece by piece would only add to the wait; the process ends here.
     std::fflush(stdout);
     std::fflush(stderr);

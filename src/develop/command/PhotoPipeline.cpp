@@ -267,7 +267,9 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
         fail(job.task, "cannot encode the developed picture");
         return;
     }
-    if (!eng::FileUtils::getInstance().writeFileAtomically(bytes, task.output))
+    // Like other programs that convert pictures, this one does not wait for the disk: a photo
+    // that fails still leaves no file, and the system writes the rest in its own time.
+    if (!eng::FileUtils::getInstance().writeFileAtomically(bytes, task.output, eng::FileUtils::Durable::Later))
         fail(job.task, "cannot write " + task.output);
     phases::mark("written", task.output);
 }

@@ -231,7 +231,8 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
     return writeDataToFile(Bytes(text.begin(), text.end()), path);
 }
 
-bool FileUtils::writeFileAtomically(const uint8_t* data, size_t size, const std::string& path) const {
+bool FileUtils::writeFileAtomically(const uint8_t* data, size_t size, const std::string& path,
+                                    Durable durable) const {
     if (path.empty() || path.back() == '/') return false;
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -247,13 +248,14 @@ bool FileUtils::writeFileAtomically(const uint8_t* data, size_t size, const std:
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, data, size);
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (durable == Durable::Later || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
+    if (durable == Durable::Later) return true;
     // The new name must reach the disk too, or a crash could bring back the old file.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

@@ -48,11 +48,15 @@ public:
     // Whole-file writes to a path, creating or truncating the file.
     bool writeDataToFile(const Bytes& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
-    // Writes to a temporary name beside the path, flushes, then renames over it: readers see
-    // the old file or the new one, never a part.
-    bool writeFileAtomically(const uint8_t* data, size_t size, const std::string& path) const;
-    bool writeFileAtomically(const Bytes& data, const std::string& path) const {
-        return writeFileAtomically(data.data(), data.size(), path);
+    // Writes to a temporary name beside the path, then renames over it: readers see the old
+    // file or the new one, never a part. Durable::Sync also waits until the file and its name
+    // are on the disk, so that a power cut cannot take them back; Durable::Later leaves that
+    // to the system, as programs that convert files do.
+    enum class Durable { Sync, Later };
+    bool writeFileAtomically(const uint8_t* data, size_t size, const std::string& path,
+                             Durable durable = Durable::Sync) const;
+    bool writeFileAtomically(const Bytes& data, const std::string& path, Durable durable = Durable::Sync) const {
+        return writeFileAtomically(data.data(), data.size(), path, durable);
     }
 
 private:
