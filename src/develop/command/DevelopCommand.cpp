@@ -152,10 +152,6 @@ int develop(const DevelopOptions& o) {
             ready = false;
             error = "the border \"" + choice.border.key + "\" loaded no frame picture for the size " + o.size;
         }
-        // The cache keeps a copy of every picture's pixels for rebuilding after a lost GL
-        // context. This headless context is never lost, and the large frame's copy is as big
-        // as a developed picture: its memory serves the read-back instead.
-        if (frame) frame->setKeepDataForRecreate(false);
         if (ready) {
             eng::meta::Stamp stamp;
             stamp.film = choice.film.key;

@@ -79,18 +79,17 @@ void HeapWarmup::touch(char* block, size_t bytes, int threads) {
 void HeapWarmup::start(const WarmupPlan& plan, int threads) {
     finish();
     const size_t photoBytes = plan.photo / kPage * kPage;
-    restBytes_ = plan.rest / kPage * kPage;
-    if (threads < 1 || photoBytes + restBytes_ == 0) return;
+    const size_t restBytes = plan.rest / kPage * kPage;
+    if (threads < 1 || photoBytes + restBytes == 0) return;
     // Both blocks are taken now, the photo's lower in the heap: once it is freed, the next
     // large allocation (the decoded photo) is carved from it.
     photoBlock_ = photoBytes ? static_cast<char*>(std::malloc(photoBytes)) : nullptr;
-    restBlock_ = restBytes_ ? static_cast<char*>(std::malloc(restBytes_)) : nullptr;
+    restBlock_ = restBytes ? static_cast<char*>(std::malloc(restBytes)) : nullptr;
     askForHugePages(photoBlock_, photoBytes);
-    askForHugePages(restBlock_, restBytes_);
+    askForHugePages(restBlock_, restBytes);
     photoReleased_ = false;
-    threadCount_ = threads;
-    stages_ = std::thread([this, photoBytes] {
-        if (photoBlock_) touch(photoBlock_, photoBytes, threadCount_);
+    stages_ = std::thread([this, photoBytes, restBytes, threads] {
+        if (photoBlock_) touch(photoBlock_, photoBytes, threads);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::free(photoBlock_);
@@ -98,7 +97,7 @@ void HeapWarmup::start(const WarmupPlan& plan, int threads) {
             photoReleased_ = true;
         }
         photoDone_.notify_all();
-        if (restBlock_) touch(restBlock_, restBytes_, threadCount_);
+        if (restBlock_) touch(restBlock_, restBytes, threads);
     });
 }
 
@@ -111,5 +110,4 @@ void HeapWarmup::finish() {
     if (stages_.joinable()) stages_.join();
     std::free(restBlock_);
     restBlock_ = nullptr;
-    restBytes_ = 0;
 }

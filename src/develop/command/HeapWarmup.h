@@ -22,9 +22,10 @@ void keepLargeBuffersInTheHeap();
 // What is worth warming for photos like `firstPhoto` (its size read from its header) saved at
 // the print size `size` ("lo", "mid", "hi"). First the decoded photo: the decoder writes it
 // while the GL context is still being made, and fresh pages would make it twice as slow.
-// Then four buffers of about a print: the decoded frame picture, its texture, the cut and the
-// composition (the read-back takes the decoded frame's memory once that is on the GPU). How large a print is, only the border's script knows; the guess is a square of
-// the longest side the shipped borders use at that size. Zero when the header cannot be read.
+// Then about four prints' worth: the decoded frame picture, the cut, the picture drawn at the
+// window's size and its read-back (each a little smaller than a print), and the composition.
+// How large a print is, only the border's script knows; the guess is a square of the longest
+// side the shipped borders use at that size. Zero when the header cannot be read.
 struct WarmupPlan {
     size_t photo = 0;
     size_t rest = 0;
@@ -48,12 +49,10 @@ public:
     void finish();
 
 private:
-    void touch(char* block, size_t bytes, int threads);
+    static void touch(char* block, size_t bytes, int threads);
 
     char* photoBlock_ = nullptr;
     char* restBlock_ = nullptr;
-    size_t restBytes_ = 0;
-    int threadCount_ = 0;
     std::thread stages_;
     std::mutex mutex_;
     std::condition_variable photoDone_;

@@ -154,30 +154,30 @@ bool Compositor::compose(eng::Sprite& picture, eng::Texture2D& border, eng::Rect
         if (error) *error = "the border reports no window to put the picture in";
         return false;
     }
-    if (!border.keepsPixels()) {
-        if (!useTarget(layout.width, layout.height, error)) return false;
-        return composeOnGPU(picture, border, layout, out);
+    if (border.keepsPixels()) {
+        if (!useTarget(layout.pictureWidth, layout.pictureHeight, error)) return false;
+        eng::Renderer& renderer = eng::Renderer::getInstance();
+        renderer.pushTarget(target_.get());
+        renderer.clear({0, 0, 1.0f / 255.0f, 0});
+        drawPicture(picture, layout, 0, 0, layout.pictureHeight, renderer);
+        renderer.flush();
+        readBack(layout.pictureWidth, layout.pictureHeight, window_);
+        renderer.popTarget();
+        // A frame still being decoded has had the time of the drawing.
+        const eng::Image* frame = border.keptPixels();
+        if (frame && frame->format == eng::PixelFormat::RGBA8888 && frame->width == layout.width &&
+            frame->height == layout.height) {
+            // The window's corner in whole pixels, rows counted from the top.
+            const int left = int(std::floor(layout.pictureX + 0.5f));
+            const int top = layout.height - int(std::floor(layout.pictureY + 0.5f)) - layout.pictureHeight;
+            composeOver(*frame, window_, left, top, out,
+                        std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8));
+            return true;
+        }
     }
-    if (!useTarget(layout.pictureWidth, layout.pictureHeight, error)) return false;
-    eng::Renderer& renderer = eng::Renderer::getInstance();
-    renderer.pushTarget(target_.get());
-    renderer.clear({0, 0, 1.0f / 255.0f, 0});
-    drawPicture(picture, layout, 0, 0, layout.pictureHeight, renderer);
-    renderer.flush();
-    readBack(layout.pictureWidth, layout.pictureHeight, window_);
-    renderer.popTarget();
-    // A frame still being decoded has had the time of the drawing.
-    const eng::Image* frame = border.keptPixels();
-    if (!frame || frame->format != eng::PixelFormat::RGBA8888 || frame->width != layout.width ||
-        frame->height != layout.height) {
-        if (!useTarget(layout.width, layout.height, error)) return false;
-        return composeOnGPU(picture, border, layout, out);
-    }
-    // The window's corner in whole pixels, rows counted from the top.
-    const int left = int(std::floor(layout.pictureX + 0.5f));
-    const int top = layout.height - int(std::floor(layout.pictureY + 0.5f)) - layout.pictureHeight;
-    composeOver(*frame, window_, left, top, out, std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8));
-    return true;
+    // A border texture without its pixels, or a frame that did not decode as announced.
+    if (!useTarget(layout.width, layout.height, error)) return false;
+    return composeOnGPU(picture, border, layout, out);
 }
 
 bool Compositor::composeOnGPU(eng::Sprite& picture, eng::Texture2D& border, const CompositionLayout& layout,

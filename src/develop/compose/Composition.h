@@ -37,7 +37,7 @@ CompositionLayout planComposition(int borderWidth, int borderHeight, eng::Rect w
 // loaded by the scripts keeps them, or is still being decoded): a frame at print size is
 // mostly window, and uploading and blending all of it on the GPU would cost more than
 // blending the rows that are not transparent. A border texture without pixels is drawn over
-// the picture on the GPU instead. Both give the same pixels.
+// the picture on the GPU instead. Both give the same pixels, but for GL's rounding of a blend.
 class Compositor {
 public:
     // Draws `picture` (the render sprite, through the program its pipe gave it) sized to the

@@ -14,6 +14,13 @@ GLenum glFormat(PixelFormat f) {
     }
     return GL_RGBA;
 }
+
+bool fitsTheGPU(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return width <= maxSize && height <= maxSize;
+}
 } // namespace
 
 Texture2D::Texture2D() : GLObject(Kind::Texture) {}
@@ -31,9 +38,7 @@ RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
 bool Texture2D::initWithData(const void* data, PixelFormat format, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     pending_.reset();
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > maxSize || height > maxSize) return false;
+    if (!fitsTheGPU(width, height)) return false;
     if (!name_) glGenTextures(1, &name_);
     format_ = format;
     width_ = width;
@@ -72,10 +77,7 @@ bool Texture2D::initWithImage(Image&& image) {
 }
 
 bool Texture2D::initWithPendingImage(std::shared_ptr<PendingImage> pending, int width, int height) {
-    if (!pending || width <= 0 || height <= 0) return false;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > maxSize || height > maxSize) return false;
+    if (!pending || !fitsTheGPU(width, height)) return false;
     releaseGLTexture();
     format_ = PixelFormat::RGBA8888;
     width_ = width;
@@ -84,24 +86,26 @@ bool Texture2D::initWithPendingImage(std::shared_ptr<PendingImage> pending, int 
     return true;
 }
 
+Image* Texture2D::waitForPendingPicture() {
+    DecodeResult& result = pending_->wait();
+    const bool announced = result.image && result.image->width == width_ && result.image->height == height_ &&
+                           result.image->format == PixelFormat::RGBA8888;
+    return announced ? &*result.image : nullptr;
+}
+
 const Image* Texture2D::keptPixels() {
-    if (pending_) {
-        const DecodeResult& result = pending_->wait();
-        const bool usable = result.image && result.image->width == width_ && result.image->height == height_ &&
-                            result.image->format == PixelFormat::RGBA8888;
-        return usable ? &*result.image : nullptr;
-    }
+    if (pending_) return waitForPendingPicture();
     return kept_ && !kept_->pixels.empty() ? kept_.get() : nullptr;
 }
 
 void Texture2D::completePending() {
-    const std::shared_ptr<PendingImage> pending = std::move(pending_);
-    DecodeResult& result = pending->wait();
-    if (result.image && result.image->width == width_ && result.image->height == height_ &&
-        result.image->format == PixelFormat::RGBA8888) {
-        if (initWithImage(std::move(*result.image))) return;
+    Image* picture = waitForPendingPicture();
+    const std::shared_ptr<PendingImage> pending = std::move(pending_); // holds the picture until it is moved
+    if (picture) {
+        if (initWithImage(std::move(*picture))) return;
         log::error("a " + std::to_string(width_) + "x" + std::to_string(height_) + " picture did not fit the GPU");
     } else {
+        const DecodeResult& result = pending->wait();
         log::error("a picture announced as " + std::to_string(width_) + "x" + std::to_string(height_) +
                    " did not decode: " + (result.image ? "its size differs" : result.error));
     }

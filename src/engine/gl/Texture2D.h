@@ -64,6 +64,8 @@ private:
     Texture2D();
     void applyParameters();
     void completePending();
+    // The pending picture once decoded, if it is what its header announced.
+    Image* waitForPendingPicture();
     GLuint name_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8888;
     int width_ = 0, height_ = 0;

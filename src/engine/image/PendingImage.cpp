@@ -1,6 +1,5 @@
 #include "engine/image/PendingImage.h"
 
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -17,10 +16,10 @@ public:
         return *w;
     }
 
-    void post(std::weak_ptr<PendingImage> job, std::function<void(PendingImage&)> work) {
+    void post(std::function<void()> job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back({std::move(job), std::move(work)});
+            queue_.push_back(std::move(job));
             if (idle_ == 0 && threads_ < kMaxThreads) {
                 ++threads_;
                 std::thread([this] { loop(); }).detach();
@@ -33,28 +32,23 @@ private:
     // Two are enough to keep the GL thread fed; more would compete with the rasteriser.
     static constexpr int kMaxThreads = 2;
 
-    struct Job {
-        std::weak_ptr<PendingImage> image;
-        std::function<void(PendingImage&)> work;
-    };
-
     void loop() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             ++idle_;
             changed_.wait(lock, [&] { return !queue_.empty(); });
             --idle_;
-            Job job = std::move(queue_.front());
+            std::function<void()> job = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            if (std::shared_ptr<PendingImage> image = job.image.lock()) job.work(*image);
+            job();
             lock.lock();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> queue_;
+    std::deque<std::function<void()>> queue_;
     int threads_ = 0;
     int idle_ = 0;
 };
@@ -63,7 +57,10 @@ private:
 
 std::shared_ptr<PendingImage> PendingImage::start(Bytes bytes, const DecodeOptions& options) {
     auto image = std::make_shared<PendingImage>(std::move(bytes), options);
-    Workers::get().post(image, [](PendingImage& p) { p.decode(); });
+    // The job holds no handle: a picture nobody waits for any more is gone when its turn comes.
+    Workers::get().post([weak = std::weak_ptr<PendingImage>(image)] {
+        if (std::shared_ptr<PendingImage> p = weak.lock()) p->decode();
+    });
     return image;
 }
 
@@ -98,11 +95,6 @@ DecodeResult& PendingImage::wait() {
     }
     done_.wait(lock, [&] { return ready_; });
     return result_;
-}
-
-bool PendingImage::ready() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ready_;
 }
 
 } // namespace eng

@@ -22,7 +22,6 @@ public:
     // Blocks until the picture is decoded (at once when it already is) and gives the result;
     // callers may move the image out of it.
     DecodeResult& wait();
-    bool ready();
 
     // Use start().
     PendingImage(Bytes bytes, const DecodeOptions& options) : bytes_(std::move(bytes)), options_(options) {}

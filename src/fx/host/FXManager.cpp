@@ -98,27 +98,24 @@ std::string FXManager::luaStatus() {
 }
 
 bool FXManager::initStructs() {
-    unmountArchive("film/", film_.key);
-    unmountArchive("fx/", fx_.key);
-    unmountArchive("border/", border_.key);
-
     SqLiteManager& db = SqLiteManager::getInstance();
     const std::string presetId = db.getKeyValue("Settings", "preset");
     Favorite preset;
     // A record that cannot be found keeps its previous content.
+    Film film = film_;
+    Fx fx = fx_;
+    Border border = border_;
     if (db.getFavoriteByID(preset, presetId)) {
         preset_ = preset;
-        db.getFilmByID(film_, preset.film);
-        db.getFXByID(fx_, preset.fx);
-        db.getBorderByID(border_, preset.border);
+        db.getFilmByID(film, preset.film);
+        db.getFXByID(fx, preset.fx);
+        db.getBorderByID(border, preset.border);
     } else {
-        db.getFilmByID(film_, kFallbackFilm);
-        db.getFXByID(fx_, kFallbackFX);
-        db.getBorderByID(border_, kFallbackBorder);
+        db.getFilmByID(film, kFallbackFilm);
+        db.getFXByID(fx, kFallbackFX);
+        db.getBorderByID(border, kFallbackBorder);
     }
-    mountFilmFX(film_.key);
-    mountFXFX(fx_.key);
-    return mountBorderFX(border_.key);
+    return initStructs(film, fx, border);
 }
 
 bool FXManager::initStructs(const Film& film, const Fx& fx, const Border& border) {

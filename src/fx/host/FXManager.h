@@ -60,8 +60,9 @@ public:
     void onContrastChanged(RenderManager& pipe, int contrast);
 
     // --- what scripts call on "fx"
-    // Decodes an entry of the mounted archives into the texture cache under the key (a key
-    // already there keeps its texture); false when the entry is missing or not a picture.
+    // Puts an entry of the mounted archives into the texture cache under the key (a key
+    // already there keeps its texture), decoded in the background; false when the entry is
+    // missing or its header is not one of a picture.
     bool addTextureToCache(const std::string& entryName, const std::string& cacheKey);
     void removeTextureFromCache(const std::string& cacheKey);
     // encrypt(text, text): scripts form entry suffixes of other effects with it.
