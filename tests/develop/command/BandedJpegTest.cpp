@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "MakePicture.h"
 #include "develop/command/BandedJpeg.h"
 #include "engine/image/Image.h"
 
@@ -11,20 +12,10 @@ namespace {
 // Detail everywhere (edges, gradients, noise from a fixed formula), so that a band joined
 // wrongly shows in the pixels.
 eng::Image busyPicture(int w, int h) {
-    eng::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = image.row(y) + size_t(x) * 4;
-            const uint32_t noise = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 24;
-            p[0] = uint8_t(x * 255 / w);
-            p[1] = uint8_t((y * 7 + (x / 9 % 2) * 90) & 255);
-            p[2] = uint8_t(noise);
-            p[3] = 255;
-        }
-    return image;
+    return testing_support::makePicture(w, h, [w](int x, int y) {
+        const uint32_t noise = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 24;
+        return eng::Color4B{uint8_t(x * 255 / w), uint8_t((y * 7 + (x / 9 % 2) * 90) & 255), uint8_t(noise), 255};
+    });
 }
 
 size_t countRestarts(const eng::Bytes& jpeg) {

@@ -2,6 +2,7 @@
 // must name the same stored pixel as turning the pixels on the CPU would.
 #include <gtest/gtest.h>
 
+#include "MakePicture.h"
 #include "develop/command/PhotoCutter.h"
 #include "engine/image/Image.h"
 
@@ -9,15 +10,8 @@ namespace {
 
 TEST(CutOrientation, EveryExifOrientationMatchesTurningThePixels) {
     const int w = 5, h = 3; // stored size; distinct values in every pixel
-    eng::Image stored;
-    stored.width = w;
-    stored.height = h;
-    stored.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = stored.row(y) + size_t(x) * 4;
-            p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 0, p[3] = 255;
-        }
+    const eng::Image stored =
+        testing_support::makePicture(w, h, [](int x, int y) { return eng::Color4B{uint8_t(x), uint8_t(y), 0, 255}; });
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const eng::Image upright = eng::applyOrientation(stored, orientation);
         for (int y = 0; y < upright.height; ++y)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "develop/command/PhotoCutter.h"
 #include "fx/render/PictureCuts.h"
 
@@ -14,16 +15,9 @@ class PhotoCutting : public testing_support::GLTest {};
 
 // Every stored pixel tells where it is: red = x, green = y (times 20, to tell them apart).
 eng::Image storedPhoto(int w, int h) {
-    eng::Image photo;
-    photo.width = w;
-    photo.height = h;
-    photo.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = photo.row(y) + size_t(x) * 4;
-            p[0] = uint8_t(20 * x + 10), p[1] = uint8_t(20 * y + 10), p[2] = 200, p[3] = 255;
-        }
-    return photo;
+    return testing_support::makePicture(w, h, [](int x, int y) {
+        return eng::Color4B{uint8_t(20 * x + 10), uint8_t(20 * y + 10), 200, 255};
+    });
 }
 
 // The cut as GL keeps it: memory rows from GL's row 0, which is the picture's top.

@@ -9,6 +9,7 @@
 
 #include <webp/encode.h>
 
+#include "MakePicture.h"
 #include "Program.h"
 #include "TempDir.h"
 #include "engine/image/Image.h"
@@ -44,17 +45,10 @@ struct Rgb {
 const Rgb kQuarters[2][2] = {{{230, 30, 30}, {30, 200, 40}}, {{30, 40, 220}, {240, 220, 30}}}; // [top][left]
 
 eng::Image quarters(int w, int h) {
-    eng::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = kQuarters[y < h / 2 ? 0 : 1][x < w / 2 ? 0 : 1];
-            uint8_t* p = image.row(y) + size_t(x) * 4;
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-        }
-    return image;
+    return testing_support::makePicture(w, h, [w, h](int x, int y) {
+        const Rgb c = kQuarters[y < h / 2 ? 0 : 1][x < w / 2 ? 0 : 1];
+        return eng::Color4B{c.r, c.g, c.b, 255};
+    });
 }
 
 // An EXIF block (APP1) with the camera's make and an orientation, put after the JPEG's SOI.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "develop/compose/Composition.h"
 #include "engine/image/PendingImage.h"
 
@@ -44,18 +45,12 @@ TEST(CompositionLayout, FollowsTheBorderPictureAndItsWindow) {
     }
 }
 
+// The colours are given as Px, the type the checks read back.
 eng::Image imageOf(int w, int h, auto colourAt) {
-    eng::Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Px c = colourAt(x, y);
-            uint8_t* p = image.row(y) + size_t(x) * 4;
-            p[0] = uint8_t(c.r), p[1] = uint8_t(c.g), p[2] = uint8_t(c.b), p[3] = uint8_t(c.a);
-        }
-    return image;
+    return testing_support::makePicture(w, h, [&](int x, int y) {
+        const Px c = colourAt(x, y);
+        return eng::Color4B{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)};
+    });
 }
 
 eng::RefPtr<eng::Texture2D> pictureOf(int w, int h, auto colourAt) {

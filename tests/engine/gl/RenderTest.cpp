@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "engine/gl/Caches.h"
 #include "engine/base/Log.h"
 #include "engine/gl/Renderer.h"
@@ -17,16 +18,8 @@ namespace {
 
 // A picture whose top half is red and bottom half green, so orientation errors show.
 Image twoBands(int w, int h) {
-    Image img;
-    img.width = w, img.height = h;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.row(y) + size_t(x) * 4;
-            bool top = y < h / 2;
-            p[0] = top ? 255 : 0, p[1] = top ? 0 : 255, p[2] = 0, p[3] = 255;
-        }
-    return img;
+    return testing_support::makePicture(
+        w, h, [h](int, int y) { return y < h / 2 ? Color4B{255, 0, 0, 255} : Color4B{0, 255, 0, 255}; });
 }
 
 const char* kUniformShader = R"(

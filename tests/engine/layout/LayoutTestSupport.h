@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "TempDir.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
@@ -13,18 +14,9 @@
 
 namespace layout_test {
 
-inline eng::Image solidImage(int w, int h, eng::Color4B c) {
-    eng::Image img;
-    img.width = w, img.height = h, img.format = eng::PixelFormat::RGBA8888;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.pixels.size(); i += 4)
-        img.pixels[i] = c.r, img.pixels[i + 1] = c.g, img.pixels[i + 2] = c.b, img.pixels[i + 3] = c.a;
-    return img;
-}
-
 // A picture in the texture cache under `key`, so layouts name it as a file.
 inline eng::Texture2D* addPicture(const std::string& key, int w, int h, eng::Color4B c = {255, 255, 255, 255}) {
-    return eng::TextureCache::getInstance().addImage(solidImage(w, h, c), key);
+    return eng::TextureCache::getInstance().addImage(testing_support::solidPicture(w, h, c), key);
 }
 
 // A sprite frame of its own little texture.

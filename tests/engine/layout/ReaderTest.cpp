@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LayoutTestSupport.h"
+#include "MakePicture.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/ui/Text.h"
@@ -295,9 +296,8 @@ TEST_F(ReaderTest, EveryNodeTypeWithItsProperties) {
 
 TEST_F(ReaderTest, SpriteSheetsFromTheSearchPathsOrBesideTheLayout) {
     // A two-frame sheet: red on the left, blue on the right.
-    Image sheet = layout_test::solidImage(8, 4, {255, 0, 0, 255});
-    for (int y = 0; y < 4; ++y)
-        for (int x = 4; x < 8; ++x) sheet.row(y)[x * 4] = 0, sheet.row(y)[x * 4 + 2] = 255;
+    const Image sheet = testing_support::makePicture(
+        8, 4, [](int x, int) { return x < 4 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255}; });
     const std::string index =
         R"({"texture": "sheet.png", "frames": {"red.png": {"x": 0, "y": 0, "w": 4, "h": 4},
                                                "blue.png": {"x": 4, "y": 0, "w": 4, "h": 4}}})";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "engine/gl/Caches.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widget.h"
@@ -30,12 +31,7 @@ inline void frame() { eng::Director::getInstance().advance(eng::Director::getIns
 
 // A picture of one colour in the texture cache under `key`, so widgets load it by file name.
 inline void addPicture(const std::string& key, int w, int h, eng::Color4B c) {
-    eng::Image img;
-    img.width = w, img.height = h, img.format = eng::PixelFormat::RGBA8888;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.pixels.size(); i += 4)
-        img.pixels[i] = c.r, img.pixels[i + 1] = c.g, img.pixels[i + 2] = c.b, img.pixels[i + 3] = c.a;
-    eng::TextureCache::getInstance().addImage(img, key);
+    eng::TextureCache::getInstance().addImage(testing_support::solidPicture(w, h, c), key);
 }
 
 inline const char* name(eng::ui::TouchEventType t) {

@@ -1,7 +1,6 @@
 #pragma once
 // Pictures made by the tests and a read-back of any texture, for the render pipe tests.
-#include <functional>
-
+#include "MakePicture.h"
 #include "engine/gl/Renderer.h"
 #include "engine/gl/Texture2D.h"
 #include "engine/image/Image.h"
@@ -9,18 +8,7 @@
 
 namespace fxtest {
 
-inline eng::Image makePicture(int w, int h, const std::function<eng::Color4B(int x, int y)>& colour) {
-    eng::Image img;
-    img.width = w, img.height = h;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const eng::Color4B c = colour(x, y);
-            uint8_t* p = img.row(y) + size_t(x) * 4;
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    return img;
-}
+using testing_support::makePicture;
 
 // Every pixel tells its own row and column: red and green the row, blue the column.
 inline eng::Image rowCoded(int w, int h) {

@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include "MakePicture.h"
 #include "TempDir.h"
 #include "atlas/Atlas.h"
 #include "engine/image/Image.h"
@@ -21,19 +22,10 @@ using testing_support::TempDir;
 // A picture whose every pixel differs from every other pixel of every picture of the test, so
 // that a frame shifted, flipped or taken from its neighbour cannot match by chance.
 eng::Image patterned(int w, int h, int seed) {
-    eng::Image img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.row(y) + x * 4;
-            p[0] = uint8_t(x);
-            p[1] = uint8_t(y);
-            p[2] = uint8_t(seed * 16 + (x >> 8) * 4 + (y >> 8));
-            p[3] = uint8_t(255 - ((x + y) % 7) * 20); // alpha must travel too
-        }
-    return img;
+    return testing_support::makePicture(w, h, [seed](int x, int y) {
+        return eng::Color4B{uint8_t(x), uint8_t(y), uint8_t(seed * 16 + (x >> 8) * 4 + (y >> 8)),
+                            uint8_t(255 - ((x + y) % 7) * 20)}; // alpha must travel too
+    });
 }
 
 std::string writePNG(const TempDir& dir, const std::string& name, const eng::Image& img) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "TempDir.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
@@ -41,13 +42,7 @@ eng::Size borderPixels() {
     return t ? eng::Size(float(t->getPixelsWide()), float(t->getPixelsHigh())) : eng::Size();
 }
 
-eng::Image grey(int w, int h) {
-    eng::Image img;
-    img.width = w, img.height = h;
-    img.pixels.assign(size_t(w) * h * 4, 128);
-    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
-    return img;
-}
+eng::Image grey(int w, int h) { return testing_support::solidPicture(w, h, {128, 128, 128, 255}); }
 
 class ShippedBorderHost : public testing_support::GLTest {
 protected:

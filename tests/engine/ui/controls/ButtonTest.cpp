@@ -7,6 +7,7 @@
 
 #include "../UiPixels.h"
 #include "../UiTestSupport.h"
+#include "MakePicture.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -89,15 +90,8 @@ TEST_F(ButtonTest, MissingPicturesHaveStandInLooks) {
 
 TEST_F(ButtonTest, SpriteFramesAndPicturesChangedLater) {
     // A sheet of two frames side by side: "off" white on the left, "on" blue on the right.
-    Image sheet;
-    sheet.width = 20, sheet.height = 10, sheet.format = PixelFormat::RGBA8888;
-    sheet.pixels.resize(20 * 10 * 4);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) {
-            uint8_t* p = sheet.row(y) + x * 4;
-            bool on = x >= 10;
-            p[0] = on ? 0 : 255, p[1] = on ? 0 : 255, p[2] = 255, p[3] = 255;
-        }
+    const Image sheet = testing_support::makePicture(
+        20, 10, [](int x, int) { return x >= 10 ? Color4B{0, 0, 255, 255} : Color4B{255, 255, 255, 255}; });
     auto tex = Texture2D::createWithImage(sheet);
     SpriteFrameCache::getInstance().addSpriteFrame({tex, Rect(0, 0, 10, 10)}, "flash_off.png");
     SpriteFrameCache::getInstance().addSpriteFrame({tex, Rect(10, 0, 10, 10)}, "flash_on.png");

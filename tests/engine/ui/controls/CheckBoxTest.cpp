@@ -7,6 +7,7 @@
 
 #include "../UiPixels.h"
 #include "../UiTestSupport.h"
+#include "MakePicture.h"
 #include "engine/ui/CheckBox.h"
 
 using namespace eng;
@@ -25,11 +26,10 @@ RefPtr<CheckBox> box(Node* scene) {
     ui_test::addPicture("cb_back.png", 20, 20, {80, 80, 80, 255});
     ui_test::addPicture("cb_back_off.png", 20, 20, {30, 30, 30, 255});
     // The cross: opaque green in the middle, transparent around it.
-    Image cross;
-    cross.width = cross.height = 20, cross.format = PixelFormat::RGBA8888;
-    cross.pixels.assign(20 * 20 * 4, 0);
-    for (int y = 6; y < 14; ++y)
-        for (int x = 6; x < 14; ++x) cross.row(y)[x * 4 + 1] = 255, cross.row(y)[x * 4 + 3] = 255;
+    const Image cross = testing_support::makePicture(20, 20, [](int x, int y) {
+        const bool middle = x >= 6 && x < 14 && y >= 6 && y < 14;
+        return middle ? Color4B{0, 255, 0, 255} : Color4B{0, 0, 0, 0};
+    });
     TextureCache::getInstance().addImage(cross, "cb_cross.png");
     auto c = CheckBox::create("cb_back.png", "cb_cross.png");
     c->loadTextureBackgroundDisabled("cb_back_off.png");

@@ -7,6 +7,7 @@
 
 #include "../UiPixels.h"
 #include "../UiTestSupport.h"
+#include "MakePicture.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
@@ -27,15 +28,10 @@ const Px kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};
 
 // 12 x 12: a red border 3 pixels wide around a green middle.
 void addFramedPicture() {
-    Image img;
-    img.width = img.height = 12, img.format = PixelFormat::RGBA8888;
-    img.pixels.resize(12 * 12 * 4);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x) {
-            bool border = x < 3 || y < 3 || x >= 9 || y >= 9;
-            uint8_t* p = img.row(y) + x * 4;
-            p[0] = border ? 255 : 0, p[1] = border ? 0 : 255, p[2] = 0, p[3] = 255;
-        }
+    const Image img = testing_support::makePicture(12, 12, [](int x, int y) {
+        const bool border = x < 3 || y < 3 || x >= 9 || y >= 9;
+        return border ? Color4B{255, 0, 0, 255} : Color4B{0, 255, 0, 255};
+    });
     TextureCache::getInstance().addImage(img, "framed.png");
 }
 } // namespace
