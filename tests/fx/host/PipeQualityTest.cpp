@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "EffectHostFixture.h"
+#include "MakePicture.h"
 #include "fx/host/FXManager.h"
 #include "fx/render/ImageManager.h"
 #include "fx/render/RenderFX.h"
@@ -22,17 +23,11 @@ constexpr int kW = 900, kH = 1200; // the working width, so the full-size path d
 uint8_t clampLevel(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
 
 eng::Image picture(int w, int h, const std::function<void(int x, int y, double rgb[3])>& fill) {
-    eng::Image img;
-    img.width = w, img.height = h;
-    img.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double rgb[3];
-            fill(x, y, rgb);
-            uint8_t* p = img.row(y) + size_t(x) * 4;
-            p[0] = clampLevel(rgb[0]), p[1] = clampLevel(rgb[1]), p[2] = clampLevel(rgb[2]), p[3] = 255;
-        }
-    return img;
+    return testing_support::makePicture(w, h, [&](int x, int y) {
+        double rgb[3];
+        fill(x, y, rgb);
+        return eng::Color4B{clampLevel(rgb[0]), clampLevel(rgb[1]), clampLevel(rgb[2]), 255};
+    });
 }
 
 // A photograph's kind of content: broad gradients, a sky, a warm skin-like patch and a dark
