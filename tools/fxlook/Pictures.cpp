@@ -26,12 +26,12 @@ Lab toLab(const uint8_t* p) {
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
+} // namespace
+
 double deltaE(const uint8_t* a, const uint8_t* b) {
     const Lab p = toLab(a), q = toLab(b);
     return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
 }
-
-} // namespace
 
 Frame cameraFrame(const eng::Image& upright) {
     Frame frame;

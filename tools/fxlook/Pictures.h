@@ -31,8 +31,10 @@ eng::Image enlarge(const eng::Image& picture, int width, int height);
 // A rectangle of the picture.
 eng::Image region(const eng::Image& picture, int x, int y, int width, int height);
 
-// CIE76 colour difference (L*a*b*, D65, sRGB input) averaged over the pixels of two pictures
-// of one size, over the rectangle given (the whole picture when its width is 0).
+// CIE76 colour difference (L*a*b*, D65, sRGB input) of two RGBA pixels; alpha is not looked at.
+double deltaE(const uint8_t* a, const uint8_t* b);
+// The same averaged over the pixels of two pictures of one size, over the rectangle given (the
+// whole picture when its width is 0).
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };

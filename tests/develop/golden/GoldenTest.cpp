@@ -22,6 +22,7 @@
 
 #include "TempDir.h"
 #include "engine/image/Image.h"
+#include "fxlook/Pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -213,23 +214,6 @@ eng::Image texture(const eng::Image& print) {
     return out;
 }
 
-struct Lab {
-    double L, a, b;
-};
-
-Lab toLab(const uint8_t* p) {
-    auto linear = [](double c) {
-        c /= 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(p[0]), g = linear(p[1]), b = linear(p[2]);
-    const double X = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double Y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double Z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
-    return {116 * f(Y) - 16, 500 * (f(X) - f(Y)), 200 * (f(Y) - f(Z))};
-}
-
 struct Difference {
     double meanDeltaE = 0; // CIE76, over the pixels
     double shareWithin = 0; // of the pixels whose every channel (alpha too) is within kLevels
@@ -265,10 +249,7 @@ Difference compare(const eng::Image& a, const eng::Image& b) {
         d.worst = std::max(d.worst, worst);
         within += worst <= kLevels;
         // Colour only where there is some: the transparent parts have alpha to compare.
-        if (p[3] || q[3]) {
-            const Lab x = toLab(p), y = toLab(q);
-            sum += std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
-        }
+        if (p[3] || q[3]) sum += fxlook::deltaE(p, q);
     }
     d.meanDeltaE = sum / double(pixels);
     d.shareWithin = double(within) / double(pixels);

@@ -13,6 +13,7 @@
 #include "fx/render/RenderFX.h"
 #include "fx/render/RenderManager.h"
 #include "fx/render/RenderPipe.h"
+#include "fxlook/Pictures.h"
 
 using fxhosttest::EffectHostTest;
 
@@ -47,7 +48,9 @@ eng::Image scene() {
     });
 }
 
-// Full-range BT.601, 2 x 2 chroma blocks averaged: what a phone camera sends.
+// Full-range BT.601, 2 x 2 chroma blocks averaged: what a phone camera sends, but upright
+// (fxlook::cameraFrame turns the picture as the sensor lies), because the preview drawn
+// here is not turned back.
 void toNV21(const eng::Image& img, std::vector<uint8_t>& luminance, std::vector<uint8_t>& chroma) {
     luminance.resize(size_t(img.width) * img.height);
     chroma.resize(size_t(img.width / 2) * (img.height / 2) * 2);
@@ -68,33 +71,6 @@ void toNV21(const eng::Image& img, std::vector<uint8_t>& luminance, std::vector<
             vu[0] = clampLevel(0.5 * r - 0.418688 * g - 0.081312 * b + 128);
             vu[1] = clampLevel(-0.168736 * r - 0.331264 * g + 0.5 * b + 128);
         }
-}
-
-struct Lab {
-    double l, a, b;
-};
-
-Lab toLab(const uint8_t* p) {
-    const auto linear = [](double c) {
-        c /= 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(p[0]), g = linear(p[1]), b = linear(p[2]);
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
-    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
-}
-
-double meanDeltaE(const eng::Image& a, const eng::Image& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const Lab p = toLab(a.row(y) + size_t(x) * 4), q = toLab(b.row(y) + size_t(x) * 4);
-            sum += std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
-        }
-    return sum / (double(a.width) * a.height);
 }
 
 eng::Image drawInto(eng::Node* node, int w, int h) {
@@ -153,12 +129,12 @@ TEST_F(PipeQualityTest, PreviewAndFullSizeGiveTheSameColours) {
     const eng::Image photo = scene();
     const eng::Image seen = preview(photo);
     const eng::Image saved = fullSize(photo);
-    const double difference = meanDeltaE(seen, saved);
+    const double difference = fxlook::meanDeltaE(seen, saved);
     // Below 2 is not noticeable side by side; what remains is the camera's 8-bit YUV and its
     // half-resolution chroma.
     EXPECT_LT(difference, 2.0);
     // And the look is applied at all: the warm film moves colours far more than that.
-    EXPECT_GT(meanDeltaE(saved, photo), 4.0);
+    EXPECT_GT(fxlook::meanDeltaE(saved, photo), 4.0);
     RecordProperty("meanDeltaE", std::to_string(difference));
 }
 
