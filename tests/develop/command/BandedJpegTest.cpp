@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <jpeglib.h>
+
 #include "MakePicture.h"
 #include "develop/command/BandedJpeg.h"
 #include "engine/image/Image.h"
@@ -51,6 +53,38 @@ TEST(BandedJpeg, DecodesExactlyAsTheSingleThreadedEncoding) {
         const size_t expectedRestarts = rows ? size_t((c.h + rows - 1) / rows - 1) : 0;
         EXPECT_EQ(countRestarts(banded), expectedRestarts) << c.w << "x" << c.h;
     }
+}
+
+uint64_t fnv1a(const eng::Bytes& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// The bytes themselves, not only the pixels: prints made before and after a change to the
+// encoder's plumbing must be the same files. Unsplittable pictures are the single-threaded
+// encoding to the byte.
+TEST(BandedJpeg, WritesTheSameBytesAsBefore) {
+    const eng::Image small = busyPicture(40, 20);
+    EXPECT_TRUE(encodeJpegInBands(small, 92, 8) == eng::encodeJPEG(small, 92));
+#if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER == 2001005
+    // Digests of this library version's output; another version may code the same pixels
+    // differently, and then these are written anew from the encoder as it stood.
+    struct Case {
+        int w, h, bands, quality;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {97, 203, 4, 92, 7330189395454037324ull},
+        {250, 400, 13, 92, 2005969867325222050ull},
+        {333, 129, 3, 75, 17216393455799368762ull},
+    };
+    for (const Case& c : cases) {
+        const eng::Bytes banded = encodeJpegInBands(busyPicture(c.w, c.h), c.quality, c.bands);
+        EXPECT_EQ(fnv1a(banded), c.digest) << c.w << "x" << c.h << " in " << c.bands << " bands, " << banded.size()
+                                           << " bytes";
+    }
+#endif
 }
 
 TEST(BandedJpeg, BandsAreWholeMcuRowsWithinTheRestartInterval) {
