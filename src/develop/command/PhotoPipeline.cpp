@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include "develop/command/BandedJpeg.h"
+#include "engine/image/BandedJpeg.h"
 #include "engine/base/PhaseTimes.h"
 #include "engine/files/FileUtils.h"
 
@@ -246,7 +246,7 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
     if (task.format == PictureFormat::PNG) {
         bytes = eng::encodePNG(picture);
     } else {
-        const eng::Bytes jpeg = encodeJpegInBands(picture, kJpegQuality, threads_.bands);
+        const eng::Bytes jpeg = eng::encodeJpegInBands(picture, kJpegQuality, threads_.bands);
         phases::mark("encoded", task.output);
         if (!jpeg.empty()) {
             eng::meta::Stamp s = stamp;

@@ -28,7 +28,7 @@ public:
         int encode = 1;
         // Decoded photos waiting for the GL thread, at most.
         int ahead = 1;
-        // Threads one JPEG is encoded on (see BandedJpeg.h).
+        // Threads one JPEG is encoded on (see engine/image/BandedJpeg.h).
         int bands = 1;
     };
     // A sensible split of the machine for `photos` photos.

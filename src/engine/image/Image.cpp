@@ -5,6 +5,8 @@
 // output bytes) are owned by its caller, so no destructor is ever skipped by a jump.
 #include "engine/image/Image.h"
 
+#include "engine/image/JpegRows.h"
+
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
@@ -455,26 +457,26 @@ void jpegTermDestination(j_compress_ptr cinfo) {
     dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
 }
 
-bool jpegWriteImage(jpeg_compress_struct* cinfo, JpegErrors* errors, JpegDestination* dest, const Image* image,
-                    J_COLOR_SPACE colorSpace, int components, int quality) {
+bool jpegWriteRows(jpeg_compress_struct* cinfo, JpegErrors* errors, JpegDestination* dest, const uint8_t* pixels,
+                   size_t rowBytes, int width, int height, J_COLOR_SPACE colorSpace, int components, int quality) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(cinfo);
     cinfo->dest = &dest->pub;
-    cinfo->image_width = JDIMENSION(image->width);
-    cinfo->image_height = JDIMENSION(image->height);
+    cinfo->image_width = JDIMENSION(width);
+    cinfo->image_height = JDIMENSION(height);
     cinfo->in_color_space = colorSpace;
     cinfo->input_components = components;
     jpeg_set_defaults(cinfo); // YCbCr with 2x2 luma sampling (4:2:0)
     jpeg_set_quality(cinfo, quality, TRUE);
+    // The standard tables, never per-picture optimised ones: the banded encoder joins pieces
+    // coded separately, which only works when they share their tables.
+    cinfo->optimize_coding = FALSE;
     jpeg_start_compress(cinfo, TRUE);
-    const size_t rowBytes = image->rowBytes();
-    uint8_t* pixels = const_cast<uint8_t*>(image->pixels.data());
     while (cinfo->next_scanline < cinfo->image_height) {
         JSAMPROW rows[16];
         const JDIMENSION first = cinfo->next_scanline;
-        JDIMENSION count = cinfo->image_height - first;
-        if (count > 16) count = 16;
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = pixels + size_t(first + i) * rowBytes;
+        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo->image_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<uint8_t*>(pixels + size_t(first + i) * rowBytes);
         jpeg_write_scanlines(cinfo, rows, count);
     }
     jpeg_finish_compress(cinfo);
@@ -483,18 +485,20 @@ bool jpegWriteImage(jpeg_compress_struct* cinfo, JpegErrors* errors, JpegDestina
 
 } // namespace
 
-Bytes encodeJPEG(const Image& image, int quality) {
-    if (image.empty() || image.pixels.size() < image.rowBytes() * size_t(image.height)) return {};
-    if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return {};
+namespace jpeg {
+
+static_assert(kMaxDimension == JPEG_MAX_DIMENSION);
+
+Bytes encodeRows(const uint8_t* pixels, size_t rowBytes, int width, int height, PixelFormat format, int quality) {
+    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) return {};
     J_COLOR_SPACE colorSpace;
     int components;
-    switch (image.format) {
+    switch (format) {
     case PixelFormat::RGBA8888: colorSpace = JCS_EXT_RGBX; components = 4; break; // alpha is ignored
     case PixelFormat::L8: colorSpace = JCS_GRAYSCALE; components = 1; break;
     default: return {};
     }
-    if (quality < 1) quality = 1;
-    if (quality > 100) quality = 100;
+    quality = std::clamp(quality, 1, 100);
 
     Bytes out;
     JpegDestination dest;
@@ -503,18 +507,25 @@ Bytes encodeJPEG(const Image& image, int quality) {
     dest.pub.empty_output_buffer = jpegEmptyOutputBuffer;
     dest.pub.term_destination = jpegTermDestination;
     dest.out = &out;
-    // A quarter of a byte per pixel holds a typical photo at high quality without regrowing.
-    dest.initialSize = size_t(image.width) * size_t(image.height) / 4 + 16384;
+    // A third of a byte per pixel holds a typical photo at high quality without regrowing.
+    dest.initialSize = size_t(width) * size_t(height) / 3 + 16384;
 
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     JpegErrors errors;
     initJpegErrors(errors);
     cinfo.err = &errors.pub;
-    const bool ok = jpegWriteImage(&cinfo, &errors, &dest, &image, colorSpace, components, quality);
+    const bool ok = jpegWriteRows(&cinfo, &errors, &dest, pixels, rowBytes, width, height, colorSpace, components, quality);
     jpeg_destroy_compress(&cinfo);
     if (!ok) return {};
     return out;
+}
+
+} // namespace jpeg
+
+Bytes encodeJPEG(const Image& image, int quality) {
+    if (image.empty() || image.pixels.size() < image.rowBytes() * size_t(image.height)) return {};
+    return jpeg::encodeRows(image.pixels.data(), image.rowBytes(), image.width, image.height, image.format, quality);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,10 +7,14 @@
 #include "engine/base/Bytes.h"
 #include "engine/image/Image.h"
 
+namespace eng {
+
 // RGBA rows top to bottom (alpha ignored), 4:2:0, standard Huffman tables. `bands` threads at
 // most; pictures too small to split are encoded in one go. Empty on failure.
-eng::Bytes encodeJpegInBands(const eng::Image& image, int quality, int bands);
+Bytes encodeJpegInBands(const Image& image, int quality, int bands);
 
 // How many rows each band gets (a multiple of 16, the MCU height) for `bands` bands, so that
 // one band's MCUs fit the 16-bit restart interval. 0 when the picture is not worth splitting.
 int bandRows(int width, int height, int bands);
+
+} // namespace eng

@@ -6,7 +6,7 @@
 #include <jpeglib.h>
 
 #include "MakePicture.h"
-#include "develop/command/BandedJpeg.h"
+#include "engine/image/BandedJpeg.h"
 #include "engine/image/Image.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(BandedJpeg, DecodesExactlyAsTheSingleThreadedEncoding) {
     };
     for (const Case& c : cases) {
         const eng::Image picture = busyPicture(c.w, c.h);
-        const eng::Bytes banded = encodeJpegInBands(picture, 92, c.bands);
+        const eng::Bytes banded = eng::encodeJpegInBands(picture, 92, c.bands);
         const eng::Bytes single = eng::encodeJPEG(picture, 92);
         ASSERT_FALSE(banded.empty()) << c.w << "x" << c.h;
         const eng::DecodeResult a = eng::decodeImage(banded);
@@ -49,7 +49,7 @@ TEST(BandedJpeg, DecodesExactlyAsTheSingleThreadedEncoding) {
         EXPECT_EQ(a.image->width, c.w);
         EXPECT_EQ(a.image->height, c.h);
         EXPECT_TRUE(a.image->pixels == b.image->pixels) << c.w << "x" << c.h << " in " << c.bands << " bands";
-        const int rows = bandRows(c.w, c.h, c.bands);
+        const int rows = eng::bandRows(c.w, c.h, c.bands);
         const size_t expectedRestarts = rows ? size_t((c.h + rows - 1) / rows - 1) : 0;
         EXPECT_EQ(countRestarts(banded), expectedRestarts) << c.w << "x" << c.h;
     }
@@ -66,7 +66,7 @@ uint64_t fnv1a(const eng::Bytes& bytes) {
 // encoding to the byte.
 TEST(BandedJpeg, WritesTheSameBytesAsBefore) {
     const eng::Image small = busyPicture(40, 20);
-    EXPECT_TRUE(encodeJpegInBands(small, 92, 8) == eng::encodeJPEG(small, 92));
+    EXPECT_TRUE(eng::encodeJpegInBands(small, 92, 8) == eng::encodeJPEG(small, 92));
 #if defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER == 2001005
     // Digests of this library version's output; another version may code the same pixels
     // differently, and then these are written anew from the encoder as it stood.
@@ -80,7 +80,7 @@ TEST(BandedJpeg, WritesTheSameBytesAsBefore) {
         {333, 129, 3, 75, 17216393455799368762ull},
     };
     for (const Case& c : cases) {
-        const eng::Bytes banded = encodeJpegInBands(busyPicture(c.w, c.h), c.quality, c.bands);
+        const eng::Bytes banded = eng::encodeJpegInBands(busyPicture(c.w, c.h), c.quality, c.bands);
         EXPECT_EQ(fnv1a(banded), c.digest) << c.w << "x" << c.h << " in " << c.bands << " bands, " << banded.size()
                                            << " bytes";
     }
@@ -88,12 +88,12 @@ TEST(BandedJpeg, WritesTheSameBytesAsBefore) {
 }
 
 TEST(BandedJpeg, BandsAreWholeMcuRowsWithinTheRestartInterval) {
-    EXPECT_EQ(bandRows(4000, 3000, 1), 0);
-    EXPECT_EQ(bandRows(4000, 31, 8), 0);
-    EXPECT_EQ(bandRows(3369, 4096, 8), 512);
-    EXPECT_EQ(bandRows(100, 100, 3), 48); // 7 MCU rows: 3 + 3 + 1
+    EXPECT_EQ(eng::bandRows(4000, 3000, 1), 0);
+    EXPECT_EQ(eng::bandRows(4000, 31, 8), 0);
+    EXPECT_EQ(eng::bandRows(3369, 4096, 8), 512);
+    EXPECT_EQ(eng::bandRows(100, 100, 3), 48); // 7 MCU rows: 3 + 3 + 1
     // A wide picture: one band's MCUs must fit in 65535, so more, thinner bands.
-    const int rows = bandRows(65000, 4096, 2);
+    const int rows = eng::bandRows(65000, 4096, 2);
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % 16, 0);
     EXPECT_LE((65000 + 15) / 16 * (rows / 16), 65535);
