@@ -10,10 +10,8 @@
 #include "app/startup/ScriptCommands.h"
 #include "app/startup/SplashScene.h"
 #include "develop/command/DevelopCommand.h"
-#include "engine/files/Config.h"
-#include "engine/files/FileUtils.h"
+#include "engine/cli/ProcessSetup.h"
 #include "engine/harness/ScriptRunner.h"
-#include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "host/linux/LinuxHost.h"
 
@@ -54,25 +52,9 @@ int runApplication(const std::vector<std::string>& args) {
 
     Options o;
     std::string error;
-    if (!parseOptions(args, o, error)) {
-        std::fprintf(stderr, "orvelline: %s\n%s", error.c_str(), usageText());
-        return 2;
-    }
-    if (o.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
-    }
-
-    FileUtils& files = FileUtils::getInstance();
-    if (!o.assetDir.empty()) files.setAssetRoot(o.assetDir);
-    if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
-    Config& config = Config::getInstance();
-    if (!config.load(files.getAssetRoot() + "config.json", Config::userConfigPath(), &error))
-        std::fprintf(stderr, "orvelline: configuration: %s\n", error.c_str());
-    for (auto& [k, v] : o.settings) config.set(k, v);
-    // Pictures come from cameras, disks and downloaded bundles: a header promising more pixels
-    // than this is refused before anything is allocated.
-    if (config.has("images.max_pixels")) setImagePixelLimit(uint64_t(config.getInt("images.max_pixels")));
+    const bool parsed = parseOptions(args, o, error);
+    if (auto status = statusBeforeRunning(parsed, error, o.common, "orvelline", usageText())) return *status;
+    setUpProcess(o.common, "orvelline");
 
     // The Java side's answers (version, consent region) come from the Linux host.
     registerLinuxHost();

@@ -1,7 +1,6 @@
 #include "app/shell/Options.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 const char* usageText() {
     return "usage: orvelline [--data-dir DIR] [--assets DIR] [--size WxH] [--set KEY=VALUE]...\n"
@@ -17,52 +16,28 @@ const char* usageText() {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--assets") {
-            if (!value(o.assetDir)) return false;
-        } else if (a == "--size") {
-            std::string s;
-            if (!value(s)) return false;
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 ||
-                w > 8192 || h > 8192) {
-                error = "--size takes WIDTHxHEIGHT in pixels, for example 540x960";
-                return false;
-            }
-            o.width = w, o.height = h;
-        } else if (a == "--set") {
-            std::string kv;
-            if (!value(kv)) return false;
-            size_t eq = kv.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                error = "--set takes KEY=VALUE";
-                return false;
-            }
-            o.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + a;
+    eng::CommandLine line;
+    eng::addCommonOptions(line, o.common);
+    line.flag({"--headless"}, o.headless);
+    line.text({"--script"}, o.script);
+    line.value({"--size"}, [&o](const std::string& s, std::string& why) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 ||
+            w > 8192 || h > 8192) {
+            why = "WIDTHxHEIGHT in pixels, for example 540x960";
             return false;
-        } else {
-            o.positional.push_back(a);
         }
+        o.width = w, o.height = h;
+        return true;
+    });
+    std::vector<std::string> operands;
+    if (!line.read(args, operands, error)) return false;
+    if (!operands.empty()) {
+        error = "unexpected argument " + operands.front();
+        return false;
     }
-    if (o.headless && o.script.empty()) {
+    if (o.headless && o.script.empty() && !o.common.help) {
         error = "--headless needs --script FILE";
         return false;
     }

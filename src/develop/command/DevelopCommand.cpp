@@ -1,4 +1,4 @@
-// Sections: set-up (files, configuration, catalogue), the effects, the run.
+// Sections: the effects, the run.
 #include "develop/command/DevelopCommand.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "engine/base/PhaseTimes.h"
 #include "develop/command/PhotoDeveloper.h"
 #include "develop/command/PhotoPipeline.h"
-#include "engine/files/Config.h"
+#include "engine/cli/ProcessSetup.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
 #include "engine/gl/GLView.h"
@@ -31,21 +31,6 @@ namespace {
 int failWith(const std::string& message) {
     std::fprintf(stderr, "orvelline develop: %s\n", message.c_str());
     return 1;
-}
-
-// --- set-up
-
-void configureFiles(const DevelopOptions& o) {
-    eng::FileUtils& files = eng::FileUtils::getInstance();
-    if (!o.assetDir.empty()) files.setAssetRoot(o.assetDir);
-    if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
-    eng::Config& config = eng::Config::getInstance();
-    std::string error;
-    if (!config.load(files.getAssetRoot() + "config.json", eng::Config::userConfigPath(), &error))
-        std::fprintf(stderr, "orvelline develop: configuration: %s\n", error.c_str());
-    // Photos from disk can be anything: a header promising more pixels than this is refused
-    // before anything is allocated.
-    if (config.has("images.max_pixels")) eng::setImagePixelLimit(uint64_t(config.getInt("images.max_pixels")));
 }
 
 // --- the effects
@@ -102,7 +87,7 @@ int develop(const DevelopOptions& o) {
         std::fprintf(stderr, "orvelline develop: %s\n", error.c_str());
         return 2;
     }
-    configureFiles(o);
+    eng::setUpProcess(o.common, "orvelline develop");
     phases::mark("configuration");
     keepLargeBuffersInTheHeap();
     HeapWarmup warmup;
@@ -180,14 +165,9 @@ int develop(const DevelopOptions& o) {
 int runDevelop(const std::vector<std::string>& args) {
     DevelopOptions o;
     std::string error;
-    if (!parseDevelopOptions(args, o, error)) {
-        std::fprintf(stderr, "orvelline develop: %s\n%s", error.c_str(), developUsageText());
-        return 2;
-    }
-    if (o.help) {
-        std::fputs(developUsageText(), stdout);
-        return 0;
-    }
+    const bool parsed = parseDevelopOptions(args, o, error);
+    if (auto status = eng::statusBeforeRunning(parsed, error, o.common, "orvelline develop", developUsageText()))
+        return *status;
     if (o.times) phases::enable();
     phases::mark("started");
     const int status = develop(o);

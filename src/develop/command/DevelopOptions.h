@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/cli/ProcessSetup.h"
+
 enum class PictureFormat { JPEG, PNG };
 
 struct DevelopOptions {
+    eng::CommonOptions common; // --data-dir, --assets, --set, --help
     std::vector<std::string> inputs;
     std::string output;  // -o: a file for one photo, a directory for several
     std::string preset;  // --preset; empty: the current preset
@@ -15,8 +18,6 @@ struct DevelopOptions {
     int contrast = 100;  // 50..150, neutral 100
     PictureFormat batchFormat = PictureFormat::JPEG; // --format, for outputs into a directory
     bool formatGiven = false;
-    std::string dataDir, assetDir;
-    bool help = false;
     bool times = false;  // --times: where the time of the run goes, on standard error
 };
 

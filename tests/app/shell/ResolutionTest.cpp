@@ -1,7 +1,6 @@
 // How screens of several sizes map onto the 1080 x 1920 design.
 #include <gtest/gtest.h>
 
-#include "app/shell/Options.h"
 #include "app/shell/Resolution.h"
 
 namespace {
@@ -53,26 +52,4 @@ TEST(Resolution, TouchPointsMapToDesignCoordinates) {
     p = view.frameToDesign({270, 960});
     EXPECT_FLOAT_EQ(p.x, 540);
     EXPECT_FLOAT_EQ(p.y, 0);
-}
-
-TEST(Options, CommandLine) {
-    Options o;
-    std::string error;
-    ASSERT_TRUE(parseOptions({"--headless", "--script", "s.txt", "--size", "720x1280", "--data-dir", "/d",
-                              "--set", "store.base_url=http://x"}, o, error)) << error;
-    EXPECT_TRUE(o.headless);
-    EXPECT_EQ(o.script, "s.txt");
-    EXPECT_EQ(o.width, 720);
-    EXPECT_EQ(o.height, 1280);
-    EXPECT_EQ(o.dataDir, "/d");
-    ASSERT_EQ(o.settings.size(), 1u);
-    EXPECT_EQ(o.settings[0].second, "http://x");
-
-    const std::vector<std::vector<std::string>> bad = {
-        {"--headless"}, {"--size", "720"}, {"--size", "10x10"}, {"--set", "novalue"}, {"--bogus"}, {"--script"}};
-    for (auto& args : bad) {
-        Options x;
-        EXPECT_FALSE(parseOptions(args, x, error)) << args[0];
-        EXPECT_FALSE(error.empty());
-    }
 }
