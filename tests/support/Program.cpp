@@ -9,14 +9,17 @@
 
 namespace testing_support {
 
-ProgramRun runOrvelline(const std::string& arguments) {
-    const std::string cmd = "'" + buildDir() + "orvelline' " + arguments + " 2>&1";
+ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost) {
+    // timeout(1) exits 124 when it had to stop the program.
+    const std::string bound = secondsAtMost > 0 ? "timeout -k 5 " + std::to_string(secondsAtMost) + " " : "";
+    const std::string cmd = bound + "'" + buildDir() + "orvelline' " + arguments + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
     while (p && fgets(buf, sizeof buf, p)) r.output += buf;
     const int st = p ? pclose(p) : -1;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.timedOut = secondsAtMost > 0 && (r.status == 124 || r.status == 137);
     return r;
 }
 

@@ -8,10 +8,12 @@ namespace testing_support {
 struct ProgramRun {
     int status = -1; // the exit status; -1 when it did not exit normally
     std::string output;
+    bool timedOut = false; // killed after the time it was given
 };
 
-// `arguments` is a shell command-line fragment (quote paths that may hold blanks).
-ProgramRun runOrvelline(const std::string& arguments);
+// `arguments` is a shell command-line fragment (quote paths that may hold blanks). With
+// `secondsAtMost`, a run that would hang is killed then, so that the test fails instead.
+ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost = 0);
 
 // Writes `script` to scriptPath and runs it headless on the data directory dataDir.
 ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script);

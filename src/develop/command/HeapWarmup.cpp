@@ -1,6 +1,5 @@
 #include "develop/command/HeapWarmup.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "develop/command/PhotoFile.h"
 #include "engine/base/Bytes.h"
 #include "engine/image/Image.h"
 
@@ -48,7 +48,9 @@ void keepLargeBuffersInTheHeap() {
 
 WarmupPlan warmupPlanFor(const std::string& firstPhoto, const std::string& size) {
     WarmupPlan plan;
-    const int fd = ::open(firstPhoto.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t fileSize = 0;
+    std::string unused; // the decoder reports what is wrong with the photo
+    const int fd = openPhotoFile(firstPhoto, fileSize, unused);
     if (fd < 0) return plan;
     eng::Bytes header(kHeaderBytes);
     const ssize_t n = ::read(fd, header.data(), header.size());

@@ -1,16 +1,14 @@
 // Sections: reading photos, the decoders, the GL thread, the encoders.
 #include "develop/command/PhotoPipeline.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
+#include "develop/command/PhotoFile.h"
 #include "engine/image/BandedJpeg.h"
 #include "engine/base/PhaseTimes.h"
 #include "engine/files/FileUtils.h"
@@ -26,28 +24,20 @@ std::mutex gStampMutex;
 // The whole file, or empty with `error` set.
 eng::Bytes readPhoto(const std::string& path, std::string& error) {
     eng::Bytes bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot read it: ") + std::strerror(errno);
-        return bytes;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "it is a directory, not a photo" : "it is not a regular file";
-        ::close(fd);
-        return bytes;
-    }
+    uint64_t size = 0;
+    const int fd = openPhotoFile(path, size, error);
+    if (fd < 0) return bytes;
     // No picture within the pixel limit codes to more than its raw pixels and some headers; a
     // larger file is refused before it is read, like a header promising too many pixels.
     const uint64_t largest = eng::imagePixelLimit() * 4 + (uint64_t(64) << 20);
-    if (uint64_t(st.st_size) > largest) {
-        error = "the file is " + std::to_string(uint64_t(st.st_size) >> 20) +
+    if (size > largest) {
+        error = "the file is " + std::to_string(size >> 20) +
                 " MB, more than any picture within the limit of " + std::to_string(eng::imagePixelLimit()) + " pixels";
         ::close(fd);
         return bytes;
     }
     try {
-        bytes.resize(size_t(st.st_size));
+        bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         error = "not enough memory to read it";
         ::close(fd);
@@ -58,7 +48,7 @@ eng::Bytes readPhoto(const std::string& path, std::string& error) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = std::string("cannot read it: ") + (n < 0 ? std::strerror(errno) : "the file shrank while reading");
+            error = "cannot read it: " + (n < 0 ? errnoText(errno) : std::string("the file shrank while reading"));
             ::close(fd);
             return {};
         }
@@ -166,13 +156,13 @@ void PhotoPipeline::decodeLoop() {
 
 // --- the GL thread
 
-void PhotoPipeline::developAll(const Develop& develop, const eng::meta::Stamp& stamp) {
+void PhotoPipeline::developAll(const Develop& develop, eng::meta::Stamp stamp) {
     const size_t pool = size_t(std::max(1, threads_.encode)) + 1;
     for (size_t i = 0; i < std::min(pool, tasks_.size()); ++i) {
         pictures_.push_back(std::make_unique<eng::Image>());
         freePictures_.push_back(pictures_.back().get());
     }
-    for (int i = 0; i < threads_.encode; ++i) encoders_.emplace_back([this, &stamp] { encodeLoop(stamp); });
+    for (int i = 0; i < threads_.encode; ++i) encoders_.emplace_back([this, stamp] { encodeLoop(stamp); });
 
     for (size_t index = 0; index < tasks_.size(); ++index) {
         Decoded d;

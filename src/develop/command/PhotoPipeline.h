@@ -51,8 +51,9 @@ public:
     void cancel();
     // Develops every photo in order on the calling thread and returns once every picture is
     // written. `stamp` carries the effect keys and the software; the date and size are each
-    // picture's own.
-    void developAll(const Develop& develop, const eng::meta::Stamp& stamp);
+    // picture's own. Each encoder keeps its own copy: should `develop` throw, the encoders
+    // still running must not read the caller's stamp after it is gone.
+    void developAll(const Develop& develop, eng::meta::Stamp stamp);
 
     // Photos that were not developed; each has been reported on standard error.
     size_t failures() const { return failures_; }

@@ -1,6 +1,7 @@
 // `orvelline develop` through the real program, on a fresh data directory (installed by the
 // first run) with small photos made here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -23,8 +24,8 @@ using Outcome = testing_support::ProgramRun;
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-Outcome develop(const testing_support::TempDir& dir, const std::string& args) {
-    return testing_support::runOrvelline("develop " + args + " --data-dir " + quoted(dir / "data"));
+Outcome develop(const testing_support::TempDir& dir, const std::string& args, int secondsAtMost = 0) {
+    return testing_support::runOrvelline("develop " + args + " --data-dir " + quoted(dir / "data"), secondsAtMost);
 }
 
 eng::Bytes readFile(const std::string& path) {
@@ -209,6 +210,36 @@ TEST(DevelopProgram, RefusalsNameTheirCauseFailAndWriteNothing) {
         EXPECT_FALSE(fs::exists(dir / "out.jpg")) << c.what;
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.what << ": " << e.path();
+    }
+}
+
+TEST(DevelopProgram, AnInputThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
+    testing_support::TempDir dir;
+    writeFile(dir / "photo.jpg", eng::encodeJPEG(quarters(60, 80), 90));
+    // Nothing ever writes into the FIFO: whatever opens it to read waits for ever.
+    ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+    const std::string pipe = quoted(dir / "pipe.jpg"), photo = quoted(dir / "photo.jpg");
+    struct Case {
+        const char* what;
+        std::string inputs, output;
+        std::string developed; // the good photo's output, when there is one
+    };
+    const Case cases[] = {
+        {"alone", pipe, dir / "out.jpg", ""},
+        {"first of a batch", pipe + " " + photo, dir / "first/", dir / "first/photo.jpg"},
+        {"later in a batch", photo + " " + pipe, dir / "later/", dir / "later/photo.jpg"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = develop(dir, c.inputs + " -o " + quoted(c.output) + " --size lo", 30);
+        ASSERT_FALSE(r.timedOut) << c.what << ": it waited on the FIFO";
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(dir / "pipe.jpg: it is not a regular file"), std::string::npos) << c.what << ": " << r.output;
+        if (c.developed.empty()) {
+            EXPECT_FALSE(fs::exists(c.output)) << c.what;
+        } else {
+            EXPECT_FALSE(fs::exists(fs::path(c.output) / "pipe.jpg")) << c.what;
+            EXPECT_TRUE(fs::exists(c.developed)) << c.what;
+        }
     }
 }
 
