@@ -1,4 +1,4 @@
-// Sections: limits and sniffing · PNG · JPEG (with EXIF) · WebP · sizes · orientation.
+// Sections: limits and sniffing · EXIF orientation · PNG · JPEG · WebP · sizes · orientation.
 //
 // libpng and libjpeg report errors by longjmp. Every function that calls setjmp below keeps
 // only plain values and pointers in its frame; the buffers it fills (pixels, row pointers,
@@ -87,6 +87,54 @@ ImageType detectImageType(const uint8_t* data, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// EXIF orientation, the same in every container
+
+namespace {
+
+uint16_t read16(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+
+uint32_t read32(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The orientation tag (0x0112) of IFD0 in a TIFF block, the form EXIF takes in every
+// container; 0 when absent or broken.
+int tiffOrientation(const uint8_t* tiff, size_t tiffSize) {
+    if (tiffSize < 8) return 0;
+    bool bigEndian;
+    if (tiff[0] == 'I' && tiff[1] == 'I') bigEndian = false;
+    else if (tiff[0] == 'M' && tiff[1] == 'M') bigEndian = true;
+    else return 0;
+    if (read16(tiff + 2, bigEndian) != 42) return 0;
+    const uint32_t ifd = read32(tiff + 4, bigEndian);
+    if (ifd > tiffSize || tiffSize - ifd < 2) return 0;
+    const uint16_t count = read16(tiff + ifd, bigEndian);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
+        if (at + 12 > tiffSize) return 0;
+        const uint8_t* entry = tiff + at;
+        if (read16(entry, bigEndian) != 0x0112) continue;
+        const uint16_t type = read16(entry + 2, bigEndian);
+        if (type != 3 || read32(entry + 4, bigEndian) < 1) return 0; // SHORT, inline in the value field
+        const int value = read16(entry + 8, bigEndian);
+        return value >= 1 && value <= 8 ? value : 0;
+    }
+    return 0;
+}
+
+// JPEG's APP1 payload, and WebP's EXIF chunk as some writers make it, put "Exif\0\0" before
+// the TIFF block; PNG's eXIf chunk holds the block alone.
+int exifOrientation(const uint8_t* data, size_t size) {
+    if (size < 6 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
+    return tiffOrientation(data + 6, size - 6);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
 // PNG
 
 namespace {
@@ -136,6 +184,24 @@ bool pngReadPixels(png_structp png, png_infop info, png_bytepp rows, size_t expe
     if (png_get_rowbytes(png, info) != expectedRowBytes) png_error(png, "unexpected row layout");
     png_read_image(png, rows);
     return true;
+}
+
+// The eXIf chunk may come before or after the image data, and libpng hands it over only
+// after reading both; walking the chunk lengths finds it without decoding anything.
+int pngOrientation(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = readBigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12) return 1;
+        if (std::memcmp(type, "eXIf", 4) == 0) {
+            const int value = tiffOrientation(type + 4, length);
+            return value ? value : 1;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    return 1;
 }
 
 DecodeResult decodePNG(const uint8_t* data, size_t size, uint64_t limit) {
@@ -195,6 +261,7 @@ DecodeResult decodePNG(const uint8_t* data, size_t size, uint64_t limit) {
     }
     result.error.clear();
     result.image = std::move(image);
+    result.exifOrientation = pngOrientation(data, size);
     return result;
 }
 
@@ -286,41 +353,6 @@ void initJpegErrors(JpegErrors& errors) {
     errors.pub.emit_message = jpegEmitMessage;
     errors.pub.output_message = jpegOutputMessage;
     errors.message[0] = 0;
-}
-
-uint16_t read16(const uint8_t* p, bool bigEndian) {
-    return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
-}
-
-uint32_t read32(const uint8_t* p, bool bigEndian) {
-    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-// The orientation tag (0x0112) of IFD0 in an APP1 "Exif\0\0" payload; 0 when absent or broken.
-int exifOrientation(const uint8_t* data, size_t size) {
-    if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
-    const uint8_t* tiff = data + 6;
-    const size_t tiffSize = size - 6;
-    bool bigEndian;
-    if (tiff[0] == 'I' && tiff[1] == 'I') bigEndian = false;
-    else if (tiff[0] == 'M' && tiff[1] == 'M') bigEndian = true;
-    else return 0;
-    if (read16(tiff + 2, bigEndian) != 42) return 0;
-    const uint32_t ifd = read32(tiff + 4, bigEndian);
-    if (ifd > tiffSize || tiffSize - ifd < 2) return 0;
-    const uint16_t count = read16(tiff + ifd, bigEndian);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
-        if (at + 12 > tiffSize) return 0;
-        const uint8_t* entry = tiff + at;
-        if (read16(entry, bigEndian) != 0x0112) continue;
-        const uint16_t type = read16(entry + 2, bigEndian);
-        if (type != 3 || read32(entry + 4, bigEndian) < 1) return 0; // SHORT, inline in the value field
-        const int value = read16(entry + 8, bigEndian);
-        return value >= 1 && value <= 8 ? value : 0;
-    }
-    return 0;
 }
 
 int jpegOrientation(const jpeg_decompress_struct& cinfo) {
@@ -533,6 +565,25 @@ Bytes encodeJPEG(const Image& image, int quality) {
 
 namespace {
 
+// The EXIF chunk of an extended WebP file ("RIFF", size, "WEBP", then chunks of a four-letter
+// name, a little-endian size and the data padded to an even length).
+int webpOrientation(const uint8_t* data, size_t size) {
+    size_t at = 12;
+    while (at <= size && size - at >= 8) { // the padding byte may step past the end
+        const uint32_t length = uint32_t(data[at + 4]) | uint32_t(data[at + 5]) << 8 | uint32_t(data[at + 6]) << 16 |
+                                uint32_t(data[at + 7]) << 24;
+        if (length > size - at - 8) return 1;
+        if (std::memcmp(data + at, "EXIF", 4) == 0) {
+            const uint8_t* block = data + at + 8;
+            int value = exifOrientation(block, length);
+            if (!value) value = tiffOrientation(block, length);
+            return value ? value : 1;
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return 1;
+}
+
 DecodeResult decodeWebP(const uint8_t* data, size_t size, uint64_t limit) {
     DecodeResult result;
     WebPBitstreamFeatures features;
@@ -574,6 +625,7 @@ DecodeResult decodeWebP(const uint8_t* data, size_t size, uint64_t limit) {
     }
     result.error.clear();
     result.image = std::move(image);
+    result.exifOrientation = webpOrientation(data, size);
     return result;
 }
 

@@ -44,8 +44,9 @@ uint64_t imagePixelLimit();
 struct DecodeResult {
     std::optional<Image> image;
     std::string error; // set when image is empty: "unknown image format", "image too large: WxH", ...
-    // JPEG only: the EXIF orientation tag (1..8) when present, otherwise 1. The pixels are
-    // NOT rotated; callers that want upright pictures apply applyOrientation().
+    // The EXIF orientation tag (1..8) when present (JPEG's APP1 segment, PNG's eXIf chunk,
+    // WebP's EXIF chunk), otherwise 1. The pixels are NOT rotated; callers that want upright
+    // pictures apply applyOrientation() or draw with it.
     int exifOrientation = 1;
 };
 

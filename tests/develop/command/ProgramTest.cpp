@@ -11,6 +11,7 @@
 #include <webp/encode.h>
 
 #include "MakePicture.h"
+#include "PhotoExif.h"
 #include "Program.h"
 #include "TempDir.h"
 #include "engine/image/Image.h"
@@ -52,24 +53,9 @@ eng::Image quarters(int w, int h) {
     });
 }
 
-// An EXIF block (APP1) with the camera's make and an orientation, put after the JPEG's SOI.
+// A JPEG photo with an EXIF block holding the camera's make and an orientation.
 eng::Bytes withExif(const eng::Bytes& jpeg, int orientation, const std::string& make) {
-    eng::Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
-    auto put16 = [&](unsigned v) { tiff.push_back(uint8_t(v)), tiff.push_back(uint8_t(v >> 8)); };
-    auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
-    const unsigned makeLength = unsigned(make.size() + 1), makeOffset = 8 + 2 + 2 * 12 + 4;
-    put16(0x010F), put16(2), put32(makeLength), put32(makeOffset); // Make, ASCII, beyond the IFD
-    put16(0x0112), put16(3), put32(1), put16(unsigned(orientation)), put16(0);
-    put32(0); // no next IFD
-    tiff.insert(tiff.end(), make.begin(), make.end());
-    tiff.push_back(0);
-    eng::Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    app1.insert(app1.end(), tiff.begin(), tiff.end());
-    app1[2] = uint8_t((app1.size() - 2) >> 8), app1[3] = uint8_t((app1.size() - 2) & 0xFF);
-    eng::Bytes out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), app1.begin(), app1.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-    return out;
+    return testing_support::jpegWithExif(jpeg, testing_support::exifBlock(orientation, make));
 }
 
 eng::Bytes webpOf(const eng::Image& image) {
@@ -135,7 +121,7 @@ TEST(DevelopProgram, WritesJpegOrPngByTheExtensionWithTheStampAndThePhotosExif) 
     EXPECT_EQ(lossless.height, picture.height);
 }
 
-TEST(DevelopProgram, TurnsAPhotoTakenSidewaysUprightExactlyOnce) {
+TEST(DevelopProgram, TurnsAPhotoTakenSidewaysUprightExactlyOnceInEveryFormat) {
     testing_support::TempDir dir;
     // Stored as a sideways camera keeps it: the upright picture turned a quarter to the left,
     // with orientation 6 ("turn clockwise to view").
@@ -147,18 +133,29 @@ TEST(DevelopProgram, TurnsAPhotoTakenSidewaysUprightExactlyOnce) {
     for (int sy = 0; sy < stored.height; ++sy)
         for (int sx = 0; sx < stored.width; ++sx)
             std::memcpy(stored.row(sy) + size_t(sx) * 4, upright.row(sx) + size_t(stored.height - 1 - sy) * 4, 4);
-    writeFile(dir / "sideways.jpg", withExif(eng::encodeJPEG(stored, 95), 6, "OrvelTest"));
-
-    // The shipped default: neutral film, clean FX, no border, whose print is portrait 3:4.
-    const Outcome r = develop(dir, quoted(dir / "sideways.jpg") + " -o " + quoted(dir / "upright.jpg") + " --size lo");
-    ASSERT_EQ(r.status, 0) << r.output;
-    const eng::Image out = decoded(dir / "upright.jpg");
-    ASSERT_GT(out.height, out.width);
-    EXPECT_EQ(quarterAt(out, 0.25f, 0.25f), "top-left");
-    EXPECT_EQ(quarterAt(out, 0.75f, 0.25f), "top-right");
-    EXPECT_EQ(quarterAt(out, 0.25f, 0.75f), "bottom-left");
-    EXPECT_EQ(quarterAt(out, 0.75f, 0.75f), "bottom-right");
-    EXPECT_EQ(eng::meta::readPhotoInfo(readFile(dir / "upright.jpg")).orientation, 1);
+    const eng::Bytes exif = testing_support::exifBlock(6, "OrvelTest");
+    const struct {
+        const char* name;
+        eng::Bytes file;
+    } photos[] = {
+        {"sideways.jpg", testing_support::jpegWithExif(eng::encodeJPEG(stored, 95), exif)},
+        {"sideways.png", testing_support::pngWithExif(eng::encodePNG(stored), exif)},
+        {"sideways.webp", testing_support::webpWithExif(webpOf(stored), stored.width, stored.height, exif)},
+    };
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        writeFile(dir / photo.name, photo.file);
+        // The shipped default: neutral film, clean FX, no border, whose print is portrait 3:4.
+        const Outcome r = develop(dir, quoted(dir / photo.name) + " -o " + quoted(dir / "upright.jpg") + " --size lo");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const eng::Image out = decoded(dir / "upright.jpg");
+        ASSERT_GT(out.height, out.width);
+        EXPECT_EQ(quarterAt(out, 0.25f, 0.25f), "top-left");
+        EXPECT_EQ(quarterAt(out, 0.75f, 0.25f), "top-right");
+        EXPECT_EQ(quarterAt(out, 0.25f, 0.75f), "bottom-left");
+        EXPECT_EQ(quarterAt(out, 0.75f, 0.75f), "bottom-right");
+        EXPECT_EQ(eng::meta::readPhotoInfo(readFile(dir / "upright.jpg")).orientation, 1);
+    }
 }
 
 TEST(DevelopProgram, DevelopsABatchIntoADirectoryAndReportsThePhotoThatFailed) {

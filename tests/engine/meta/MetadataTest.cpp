@@ -6,7 +6,10 @@
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
+#include "MakePicture.h"
+#include "PhotoExif.h"
 #include "engine/image/Image.h"
 #include "engine/meta/Metadata.h"
 
@@ -44,7 +47,45 @@ Bytes cameraJpeg() {
     return out;
 }
 
+Bytes webpOf(const Image& image) {
+    uint8_t* data = nullptr;
+    const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
+    Bytes out(data, data + size);
+    WebPFree(data);
+    return out;
+}
+
 } // namespace
+
+// What turns a photo upright reads the orientation from the decoder; what the picture says
+// about itself comes from the metadata reader. The two must agree in every format.
+TEST(Metadata, TheDecoderReadsTheOrientationTheMetadataReaderReportsInEveryFormat) {
+    using testing_support::exifBlock;
+    const Image picture = testing_support::solidPicture(20, 12, {90, 120, 150, 255});
+    const Bytes jpeg = encodeJPEG(picture), png = encodePNG(picture), webp = webpOf(picture);
+    struct Case {
+        const char* what;
+        Bytes file;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"JPEG", testing_support::jpegWithExif(jpeg, exifBlock(6)), 6},
+        {"PNG, eXIf after IHDR", testing_support::pngWithExif(png, exifBlock(6)), 6},
+        {"PNG, eXIf before IEND", testing_support::pngWithExif(png, exifBlock(8), true), 8},
+        {"WebP", testing_support::webpWithExif(webp, 20, 12, exifBlock(5, "Acme")), 5},
+        {"WebP, EXIF with an Exif header", testing_support::webpWithExif(webp, 20, 12, exifBlock(7, "", true)), 7},
+        {"PNG without EXIF", png, 1},
+        {"WebP without EXIF", webp, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodeResult decoded = decodeImage(c.file);
+        ASSERT_TRUE(decoded.image) << decoded.error;
+        EXPECT_EQ(decoded.image->width, 20) << "the decoder does not turn the pixels";
+        EXPECT_EQ(decoded.exifOrientation, c.orientation);
+        EXPECT_EQ(meta::readPhotoInfo(c.file).orientation, c.orientation);
+    }
+}
 
 TEST(Metadata, StampKeepsTheSourceAndResetsOrientation) {
     Bytes source = cameraJpeg();
