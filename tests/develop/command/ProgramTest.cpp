@@ -8,12 +8,11 @@
 #include <fstream>
 #include <iterator>
 
-#include <webp/encode.h>
-
 #include "MakePicture.h"
 #include "PhotoExif.h"
 #include "Program.h"
 #include "TempDir.h"
+#include "WebPPicture.h"
 #include "engine/image/Image.h"
 #include "engine/meta/Metadata.h"
 
@@ -56,15 +55,6 @@ eng::Image quarters(int w, int h) {
 // A JPEG photo with an EXIF block holding the camera's make and an orientation.
 eng::Bytes withExif(const eng::Bytes& jpeg, int orientation, const std::string& make) {
     return testing_support::jpegWithExif(jpeg, testing_support::exifBlock(orientation, make));
-}
-
-eng::Bytes webpOf(const eng::Image& image) {
-    uint8_t* data = nullptr;
-    const size_t size =
-        WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
-    eng::Bytes out(data, data + size);
-    WebPFree(data);
-    return out;
 }
 
 eng::Image decoded(const std::string& path) {
@@ -140,7 +130,7 @@ TEST(DevelopProgram, TurnsAPhotoTakenSidewaysUprightExactlyOnceInEveryFormat) {
     } photos[] = {
         {"sideways.jpg", testing_support::jpegWithExif(eng::encodeJPEG(stored, 95), exif)},
         {"sideways.png", testing_support::pngWithExif(eng::encodePNG(stored), exif)},
-        {"sideways.webp", testing_support::webpWithExif(webpOf(stored), stored.width, stored.height, exif)},
+        {"sideways.webp", testing_support::webpWithExif(testing_support::lossyWebP(stored), stored.width, stored.height, exif)},
     };
     for (const auto& photo : photos) {
         SCOPED_TRACE(photo.name);
@@ -162,7 +152,7 @@ TEST(DevelopProgram, DevelopsABatchIntoADirectoryAndReportsThePhotoThatFailed) {
     testing_support::TempDir dir;
     writeFile(dir / "a.jpg", eng::encodeJPEG(quarters(60, 80), 90));
     writeFile(dir / "b.png", eng::encodePNG(quarters(30, 40)));
-    writeFile(dir / "c.webp", webpOf(quarters(90, 120)));
+    writeFile(dir / "c.webp", testing_support::lossyWebP(quarters(90, 120)));
     std::ofstream(dir / "d.jpg") << "not a picture";
     const Outcome r = develop(dir, quoted(dir / "a.jpg") + " " + quoted(dir / "b.png") + " " + quoted(dir / "c.webp") +
                                        " " + quoted(dir / "d.jpg") + " -o " + quoted(dir / "out") + " --size lo");

@@ -8,6 +8,7 @@
 
 #include "TempDir.h"
 #include "TestPictures.h"
+#include "WebPPicture.h"
 #include "engine/image/Image.h"
 
 using eng::Bytes;
@@ -30,14 +31,6 @@ Bytes webpLossless(const Image& image) {
     uint8_t* out = nullptr;
     const size_t size = WebPEncodeLosslessRGBA(image.pixels.data(), image.width, image.height,
                                                int(image.rowBytes()), &out);
-    Bytes bytes(out, out + size);
-    WebPFree(out);
-    return bytes;
-}
-
-Bytes webpLossy(const Image& image) {
-    uint8_t* out = nullptr;
-    const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &out);
     Bytes bytes(out, out + size);
     WebPFree(out);
     return bytes;
@@ -166,7 +159,7 @@ TEST(ImageCodecs, WebPDecodes) {
     EXPECT_EQ(lossless.image->height, 12);
     EXPECT_EQ(lossless.image->pixels, source.pixels);
 
-    const auto lossy = eng::decodeImage(webpLossy(source));
+    const auto lossy = eng::decodeImage(testing_support::lossyWebP(source));
     ASSERT_TRUE(lossy.image) << lossy.error;
     EXPECT_EQ(lossy.image->width, 20);
     EXPECT_LT(meanColourError(source, *lossy.image), 12.0);
@@ -211,7 +204,7 @@ TEST(ImageCodecs, TruncatedAndCorruptFilesFailCleanly) {
     const Image source = makePattern(64, 64, true);
     const Bytes png = eng::encodePNG(source);
     const Bytes jpeg = eng::encodeJPEG(source);
-    const Bytes webp = webpLossy(source);
+    const Bytes webp = testing_support::lossyWebP(source);
     for (const auto& [name, bytes] : {std::pair{"png", png}, std::pair{"jpeg", jpeg}, std::pair{"webp", webp}}) {
         for (double fraction : {0.02, 0.3, 0.6, 0.9}) {
             SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(fraction));

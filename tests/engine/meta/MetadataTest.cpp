@@ -6,10 +6,10 @@
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
-#include <webp/encode.h>
 
 #include "MakePicture.h"
 #include "PhotoExif.h"
+#include "WebPPicture.h"
 #include "engine/image/Image.h"
 #include "engine/meta/Metadata.h"
 
@@ -47,14 +47,6 @@ Bytes cameraJpeg() {
     return out;
 }
 
-Bytes webpOf(const Image& image) {
-    uint8_t* data = nullptr;
-    const size_t size = WebPEncodeRGBA(image.pixels.data(), image.width, image.height, int(image.rowBytes()), 90, &data);
-    Bytes out(data, data + size);
-    WebPFree(data);
-    return out;
-}
-
 } // namespace
 
 // What turns a photo upright reads the orientation from the decoder; what the picture says
@@ -62,7 +54,7 @@ Bytes webpOf(const Image& image) {
 TEST(Metadata, TheDecoderReadsTheOrientationTheMetadataReaderReportsInEveryFormat) {
     using testing_support::exifBlock;
     const Image picture = testing_support::solidPicture(20, 12, {90, 120, 150, 255});
-    const Bytes jpeg = encodeJPEG(picture), png = encodePNG(picture), webp = webpOf(picture);
+    const Bytes jpeg = encodeJPEG(picture), png = encodePNG(picture), webp = testing_support::lossyWebP(picture);
     struct Case {
         const char* what;
         Bytes file;
