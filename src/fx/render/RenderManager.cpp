@@ -1,6 +1,5 @@
 #include "fx/render/RenderManager.h"
 
-#include "engine/base/Log.h"
 #include "engine/gl/Caches.h"
 #include "fx/render/ImageManager.h"
 #include "fx/render/PictureCuts.h"
@@ -17,28 +16,17 @@ eng::RefPtr<eng::Sprite> RenderManager::createRenderSprite(eng::Texture2D* textu
     return sprite;
 }
 
-bool RenderManager::buildProgram(const std::string& fragmentSource) {
-    if (fragmentSource.empty()) {
-        eng::log::error("effect shader: the fragment shader source is empty; the previous program is kept");
-        return false;
-    }
-    std::string error;
-    auto program = eng::GLProgram::create(vertexSource_, fragmentSource, &error);
-    if (!program) {
-        eng::log::error("effect shader: " + error + "; the previous program is kept");
-        return false;
-    }
-    auto state = eng::ProgramState::getOrCreate(program);
-    if (!state) return false;
-    state_ = state;
+bool RenderManager::buildCachedProgram(const std::string& fragmentSource) {
+    auto program = buildProgram(vertexSource_, fragmentSource);
+    if (!program) return false;
     eng::ProgramCache::getInstance().addProgram(program, kRenderProgramKey);
     return true;
 }
 
-bool RenderManager::initGLProgramState() { return buildProgram(defaultFragmentSource_); }
+bool RenderManager::initGLProgramState() { return buildCachedProgram(defaultFragmentSource_); }
 
 bool RenderManager::setGLProgram(const std::string& fragmentSource) {
-    if (!buildProgram(fragmentSource)) return false;
+    if (!buildCachedProgram(fragmentSource)) return false;
     if (sprite_) sprite_->setProgramState(state_.get());
     return true;
 }
@@ -54,26 +42,6 @@ bool RenderManager::setUniformTextureCutted(const std::string& uniform, bool use
     return true;
 }
 
-void RenderManager::setUniformTextureTex(const std::string& uniform, eng::Texture2D* texture) {
-    if (state_) state_->setUniformTexture(uniform, texture);
-}
-
 void RenderManager::setUniformTexture(const std::string& uniform, const std::string& cacheKey) {
     setUniformTextureTex(uniform, eng::TextureCache::getInstance().getTextureForKey(cacheKey));
-}
-
-void RenderManager::setUniformFloat(const std::string& uniform, float value) {
-    if (state_) state_->setUniformFloat(uniform, value);
-}
-
-void RenderManager::setUniformInt(const std::string& uniform, int value) {
-    if (state_) state_->setUniformInt(uniform, value);
-}
-
-void RenderManager::setUniformVec2(const std::string& uniform, eng::Vec2 value) {
-    if (state_) state_->setUniformVec2(uniform, value);
-}
-
-void RenderManager::setUniformVec3(const std::string& uniform, eng::Vec3 value) {
-    if (state_) state_->setUniformVec3(uniform, value);
 }

@@ -10,11 +10,12 @@
 #include "engine/gl/ProgramState.h"
 #include "engine/gl/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "fx/render/PipeProgram.h"
 
 // The program cache key of the full-size pipe's current program.
 inline constexpr const char* kRenderProgramKey = "GLVorideruProgram";
 
-class RenderManager {
+class RenderManager : public PipeProgram {
 public:
     RenderManager();
     RenderManager(const RenderManager&) = delete;
@@ -42,24 +43,17 @@ public:
     // picture or the cut cannot be made.
     bool setUniformTextureCutted(const std::string& uniform, bool useWorkingTexture, eng::Rect borderWindow,
                                  eng::Size borderSize);
-    void setUniformTextureTex(const std::string& uniform, eng::Texture2D* texture);
     // Binds the cached texture of the key; when the key is not cached the uniform is left
-    // without a texture.
+    // without a texture (the preview pipe keeps the old one instead).
     void setUniformTexture(const std::string& uniform, const std::string& cacheKey);
-    void setUniformFloat(const std::string& uniform, float value);
-    void setUniformInt(const std::string& uniform, int value);
-    void setUniformVec2(const std::string& uniform, eng::Vec2 value);
-    void setUniformVec3(const std::string& uniform, eng::Vec3 value);
-
-    eng::ProgramState* getProgramState() const { return state_.get(); }
     const std::string& getVertexShaderSource() const { return vertexSource_; }
     const std::string& getDefaultFragmentSource() const { return defaultFragmentSource_; }
 
 private:
-    bool buildProgram(const std::string& fragmentSource);
+    // The program of the full-size vertex shader and `fragmentSource`, kept in the program cache.
+    bool buildCachedProgram(const std::string& fragmentSource);
 
     eng::RefPtr<eng::Sprite> sprite_;
-    eng::RefPtr<eng::ProgramState> state_;
     std::string vertexSource_;
     std::string defaultFragmentSource_;
 };

@@ -18,38 +18,14 @@ RenderPipe::RenderPipe() {
 RenderPipe::~RenderPipe() { events().removeListener(recreationListener_); }
 
 bool RenderPipe::setGLProgram(const std::string& fragmentSource) {
-    if (fragmentSource.empty()) {
-        eng::log::error("effect shader: the fragment shader source is empty; the previous program is kept");
-        return false;
-    }
-    std::string error;
-    auto program = eng::GLProgram::create(fxshaders::previewVertex(), fragmentSource, &error);
-    if (!program) {
-        eng::log::error("effect shader: " + error + "; the previous program is kept");
-        return false;
-    }
-    auto state = eng::ProgramState::getOrCreate(program);
-    if (!state) return false;
-    state_ = state;
+    if (!buildProgram(fxshaders::previewVertex(), fragmentSource)) return false;
     fragmentSource_ = fragmentSource;
     return true;
 }
 
 void RenderPipe::setUniformTexture(const std::string& uniform, const std::string& cacheKey) {
     eng::Texture2D* texture = eng::TextureCache::getInstance().getTextureForKey(cacheKey);
-    if (texture && state_) state_->setUniformTexture(uniform, texture);
-}
-
-void RenderPipe::setUniformFloat(const std::string& uniform, float value) {
-    if (state_) state_->setUniformFloat(uniform, value);
-}
-
-void RenderPipe::setUniformInt(const std::string& uniform, int value) {
-    if (state_) state_->setUniformInt(uniform, value);
-}
-
-void RenderPipe::setUniformVec2(const std::string& uniform, eng::Vec2 value) {
-    if (state_) state_->setUniformVec2(uniform, value);
+    if (texture) setUniformTextureTex(uniform, texture);
 }
 
 void RenderPipe::onRendererRecreated() {

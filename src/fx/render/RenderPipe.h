@@ -2,9 +2,6 @@
 // Render pipes: the objects through which effect scripts choose the fragment shader and the
 // uniform values a picture is drawn with. RenderPipe keeps the current program's state and
 // its fragment source; RenderPipeFX is the camera preview's pipe, drawn by RenderFX sprites.
-//
-// A program state belongs to one program, and every sprite drawn with that program shares
-// it; each shader change builds a new program, so it starts with no uniform values.
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -12,12 +9,13 @@
 #include "engine/gl/ProgramState.h"
 #include "engine/gl/Texture2D.h"
 #include "engine/scene/EventDispatcher.h"
+#include "fx/render/PipeProgram.h"
 
 namespace eng {
 class Sprite;
 }
 
-class RenderPipe : public eng::Ref {
+class RenderPipe : public eng::Ref, public PipeProgram {
 public:
     ~RenderPipe() override;
 
@@ -28,13 +26,8 @@ public:
     bool setGLProgram(const std::string& fragmentSource);
 
     // Binds the cached texture of `cacheKey` when the texture cache holds it; otherwise
-    // nothing changes.
+    // nothing changes (the full-size pipe unbinds instead).
     void setUniformTexture(const std::string& uniform, const std::string& cacheKey);
-    void setUniformFloat(const std::string& uniform, float value);
-    void setUniformInt(const std::string& uniform, int value);
-    void setUniformVec2(const std::string& uniform, eng::Vec2 value);
-
-    eng::ProgramState* getProgramState() const { return state_.get(); }
     const std::string& getFragmentSource() const { return fragmentSource_; }
 
 protected:
@@ -43,7 +36,6 @@ protected:
     // the pipe makes sure its own came back, so its sprites draw the effect again.
     void onRendererRecreated();
 
-    eng::RefPtr<eng::ProgramState> state_;
     std::string fragmentSource_;
     eng::EventDispatcher::ListenerId recreationListener_ = 0;
 };
