@@ -1,7 +1,6 @@
 #include "app/shell/App.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/shell/DemoScene.h"
 #include "app/shell/Options.h"
@@ -10,6 +9,7 @@
 #include "app/startup/ScriptCommands.h"
 #include "app/startup/SplashScene.h"
 #include "develop/command/DevelopCommand.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
@@ -18,21 +18,6 @@
 using namespace eng;
 
 namespace {
-
-std::unique_ptr<GLView> openView(const Options& o) {
-    ViewOptions vo;
-    vo.width = o.width;
-    vo.height = o.height;
-    std::string error;
-    std::unique_ptr<GLView> view;
-    // A headless run plays to nobody: SDL's silent driver still lets the audio engine record
-    // every request, without probing sound cards.
-    if (o.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (o.headless) view = HeadlessView::create(vo, &error);
-    else view = createWindowView(vo, &error);
-    if (!view) std::fprintf(stderr, "orvelline: cannot open the %s view: %s\n", o.headless ? "headless" : "window", error.c_str());
-    return view;
-}
 
 void configureDirector(std::unique_ptr<GLView> view) {
     Director& d = Director::getInstance();
@@ -45,6 +30,21 @@ void configureDirector(std::unique_ptr<GLView> view) {
 }
 
 } // namespace
+
+std::unique_ptr<GLView> openOutputs(const Options& o) {
+    ViewOptions vo;
+    vo.width = o.width;
+    vo.height = o.height;
+    std::string error;
+    std::unique_ptr<GLView> view;
+    // A headless run plays to nobody: the silent backend still lets the audio engine record
+    // every request, without probing sound cards.
+    AudioEngine::getInstance().selectBackend(o.headless ? "silent" : "sdl");
+    if (o.headless) view = HeadlessView::create(vo, &error);
+    else view = createWindowView(vo, &error);
+    if (!view) std::fprintf(stderr, "orvelline: cannot open the %s view: %s\n", o.headless ? "headless" : "window", error.c_str());
+    return view;
+}
 
 int runApplication(const std::vector<std::string>& args) {
     // "orvelline develop ..." is a command of its own: no window, no scenes.
@@ -59,7 +59,7 @@ int runApplication(const std::vector<std::string>& args) {
     // The Java side's answers (version, consent region) come from the Linux host.
     registerLinuxHost();
 
-    auto view = openView(o);
+    auto view = openOutputs(o);
     if (!view) return 1;
     configureDirector(std::move(view));
     Director& d = Director::getInstance();

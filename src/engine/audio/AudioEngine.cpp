@@ -1,7 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/files/FileUtils.h"
 
@@ -21,11 +20,7 @@ AudioEngine& AudioEngine::getInstance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() {
-    const char* chosen = std::getenv("ORV_AUDIO_BACKEND");
-    if (chosen && *chosen) backend_ = makeAudioBackend(chosen);
-    if (!backend_) backend_ = makeSdlMixerBackend();
-}
+AudioEngine::AudioEngine() : backend_(makeSdlMixerBackend()) {}
 
 AudioEngine::~AudioEngine() {
     if (open_) backend_->close();

@@ -3,8 +3,9 @@
 // FileUtils' search paths), one voice per play, and records every request it is given so
 // that tests can check what the application asked for whichever backend is in use.
 //
-// The backend is "sdl" unless ORV_AUDIO_BACKEND names another ("silent"), or selectBackend
-// chose one before init. After end(), the next preload or play opens the device again.
+// The backend is "sdl" unless selectBackend names another ("silent"), as the application
+// does for headless runs and tests do. After end(), the next preload or play opens the
+// device again.
 #include <functional>
 #include <memory>
 #include <string>
