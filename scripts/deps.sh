@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Idempotent: when every
-# package is present it only checks and returns.
+# package is present it only checks and returns. Arguments name more packages to have
+# (scripts/fuzz.sh asks for clang's libFuzzer runtime this way).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   librsvg2-bin sox libsox-fmt-base webp
+  "$@"
 )
 
 missing=()
