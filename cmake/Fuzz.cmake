@@ -12,11 +12,11 @@ if(ORV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ORV_FUZZ needs clang (configure with CC=clang CXX=clang++; scripts/fuzz.sh does)")
   endif()
-  # Everything, libraries included, carries the coverage that guides libFuzzer; the fuzzer's own
-  # main is linked into the targets alone.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # A fuzzing build is a sanitizer build (ORV_SANITIZE, set up after this file) in which
+  # everything, libraries included, also carries the coverage that guides libFuzzer; the
+  # fuzzer's own main is linked into the targets alone.
+  set(ORV_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # orv_fuzz_target(NAME LIBS target...)
@@ -32,7 +32,7 @@ function(orv_fuzz_target name)
     add_test(NAME fuzz.${name} COMMAND fuzz_${name} ${corpus})
     # The same fixed environment as the other test programs (see orv_test).
     set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT
-      "LP_NUM_THREADS=2;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+      "LP_NUM_THREADS=2;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${ORV_TEST_ENVIRONMENT}")
   endif()
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)

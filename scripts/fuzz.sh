@@ -40,7 +40,8 @@ if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs" -ignore_crashes=1 -ignore_tim
 
 status=0
 LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}" \
   "build-fuzz/fuzz/fuzz_${target}" "${options[@]}" "$@" "$scratch" || status=$?
 
 if [ -n "$(ls -A "$found")" ]; then
