@@ -151,7 +151,7 @@ void DemoScene::addWidgetsButton(Vec2 origin, Size win) {
     button->setTitleColor({242, 242, 242});
     button->setTitleText("Widgets");
     button->setPosition(origin + Vec2(win.width - 48 - 140, win.height - 48 - 48));
-    button->addClickEventListener([](ui::Widget*) {
+    button->setClickCallback([](ui::Widget*) {
         if (auto scene = WidgetDemoScene::create()) Director::getInstance().replaceScene(scene);
     });
     addChild(button, 10);

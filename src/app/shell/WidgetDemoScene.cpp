@@ -81,7 +81,7 @@ void WidgetDemoScene::wireSliders() {
         auto* value = findNodeByName<ui::Text>(root_, w.value);
         if (!slider || !value) continue;
         int offset = w.offset;
-        slider->addEventListener([value, offset](ui::Slider* s, ui::SliderEventType type) {
+        slider->setEventCallback([value, offset](ui::Slider* s, ui::SliderEventType type) {
             if (type != ui::SliderEventType::PercentChanged) return;
             int v = s->getPercent() + offset;
             value->setString(offset < 0 ? signedText(v) : std::to_string(v));
@@ -91,9 +91,9 @@ void WidgetDemoScene::wireSliders() {
 
 void WidgetDemoScene::wireButtons() {
     for (const char* name : {"button_back", "button_ok", "button_cancel"})
-        if (auto* b = findNodeByName<ui::Button>(root_, name)) b->addClickEventListener([this](ui::Widget*) { closeScene(); });
+        if (auto* b = findNodeByName<ui::Button>(root_, name)) b->setClickCallback([this](ui::Widget*) { closeScene(); });
     if (auto* b = findNodeByName<ui::Button>(root_, "button_save"))
-        b->addClickEventListener([this](ui::Widget*) { saveButtonCallback(); });
+        b->setClickCallback([this](ui::Widget*) { saveButtonCallback(); });
 }
 
 void WidgetDemoScene::saveButtonCallback() {

@@ -38,7 +38,7 @@ public:
     bool isSelected() const { return selected_; }
 
     // One callback; a new one replaces the old.
-    void addEventListener(EventCallback callback) { eventCallback_ = std::move(callback); }
+    void setEventCallback(EventCallback callback) { eventCallback_ = std::move(callback); }
 
     void draw(Renderer& renderer, const Affine& transform, Color4B color) override;
     const char* getTypeName() const override { return "CheckBox"; }

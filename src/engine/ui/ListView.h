@@ -61,7 +61,8 @@ public:
 
     // The remembered item's index, -1 when none.
     int getCurSelectedIndex() const { return selected_; }
-    void addItemEventListener(ItemCallback callback) { itemCallback_ = std::move(callback); }
+    // One callback; a new one replaces the old.
+    void setItemCallback(ItemCallback callback) { itemCallback_ = std::move(callback); }
 
     void setContentSize(Size size) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, const Touch& touch) override;

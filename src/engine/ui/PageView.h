@@ -5,7 +5,7 @@
 // are switched off with setTouchEnabled(false); touchable widgets on the pages still work.
 //
 // The current page is the one shown, or the one the pages are snapping or scrolling to. The
-// turning listener hears of each arrival (after a swipe or scrollToPage) at another page than
+// page-turning callback hears of each arrival (after a swipe or scrollToPage) at another page than
 // the one shown before; setCurrentPageIndex() jumps without telling it.
 #include <functional>
 #include <string>
@@ -49,7 +49,8 @@ public:
     void setFlickSpeed(float pointsPerSecond) { flickSpeed_ = pointsPerSecond; }
     float getFlickSpeed() const { return flickSpeed_; }
 
-    void addPageTurningListener(TurningCallback callback) { turningCallback_ = std::move(callback); }
+    // One callback; a new one replaces the old.
+    void setPageTurningCallback(TurningCallback callback) { turningCallback_ = std::move(callback); }
 
     // A row of dots over the pages, the current one in its own colour; its centre sits at
     // the given point of the view (by default 12 points above the middle of the bottom edge).

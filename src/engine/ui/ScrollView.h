@@ -108,8 +108,8 @@ public:
     // How much of the bar shows now, 0 (hidden) to 1 (at its opacity).
     float getScrollBarVisibility() const { return barEnabled_ ? barVisibility_ : 0.f; }
 
-    // One listener; a new one replaces the old, an empty one removes it.
-    void addEventListener(EventCallback callback) { eventCallback_ = std::move(callback); }
+    // One callback; a new one replaces the old, an empty one removes it.
+    void setEventCallback(EventCallback callback) { eventCallback_ = std::move(callback); }
 
     void setContentSize(Size size) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, const Touch& touch) override;

@@ -42,7 +42,7 @@ public:
     Vec2 getBallPosition() const;
 
     // One callback; a new one replaces the old.
-    void addEventListener(EventCallback callback) { eventCallback_ = std::move(callback); }
+    void setEventCallback(EventCallback callback) { eventCallback_ = std::move(callback); }
 
     bool hitTest(Vec2 worldPoint) const override;
     void draw(Renderer& renderer, const Affine& transform, Color4B color) override;

@@ -62,7 +62,8 @@ public:
     bool isAttached() const { return attached_ == this; }
     static TextField* getAttachedField() { return attached_; }
 
-    void addEventListener(EventCallback callback) { callback_ = std::move(callback); }
+    // One callback; a new one replaces the old.
+    void setEventCallback(EventCallback callback) { callback_ = std::move(callback); }
 
     // What the user sees: the text, or the placeholder while the text is empty.
     Label* getTextLabel() const { return label_.get(); }

@@ -52,8 +52,8 @@ public:
     bool isPropagateTouchEvents() const { return propagate_; }
 
     // One callback of each kind; a new one replaces the old, an empty one removes it.
-    void addTouchEventListener(TouchCallback callback) { touchCallback_ = std::move(callback); }
-    void addClickEventListener(ClickCallback callback) { clickCallback_ = std::move(callback); }
+    void setTouchCallback(TouchCallback callback) { touchCallback_ = std::move(callback); }
+    void setClickCallback(ClickCallback callback) { clickCallback_ = std::move(callback); }
 
     // Whether a touch at this world point is on the widget: it and every ancestor visible, the
     // point inside its rectangle and inside every clipping ancestor.

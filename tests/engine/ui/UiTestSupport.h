@@ -48,10 +48,10 @@ inline const char* name(eng::ui::TouchEventType t) {
 struct Recorder {
     std::vector<std::string> events;
     void attach(eng::ui::Widget* w, const std::string& label) {
-        w->addTouchEventListener([this, label](eng::ui::Widget*, eng::ui::TouchEventType t) {
+        w->setTouchCallback([this, label](eng::ui::Widget*, eng::ui::TouchEventType t) {
             events.push_back(label + ":" + name(t));
         });
-        w->addClickEventListener([this, label](eng::ui::Widget*) { events.push_back(label + ":click"); });
+        w->setClickCallback([this, label](eng::ui::Widget*) { events.push_back(label + ":click"); });
     }
 };
 

@@ -59,7 +59,7 @@ TEST_F(ButtonTest, EachStateShowsItsPicture) {
     frame();
     expectNear(screenAt(capture(), 32, 32), kGrey, 0, "disabled");
     int clicks = 0;
-    b->addClickEventListener([&](Widget*) { ++clicks; });
+    b->setClickCallback([&](Widget*) { ++clicks; });
     ui_test::tap({32, 32});
     EXPECT_EQ(clicks, 0) << "a disabled button does not click";
     b->setEnabled(true);
@@ -125,7 +125,7 @@ TEST_F(ButtonTest, TitleIsCentredAndSeenByScriptedRuns) {
     EXPECT_EQ(title->getPosition(), Vec2(20, 10));
     EXPECT_EQ(b->getContentSize(), Size(40, 20)) << "the picture, not the title, sizes the button";
     int clicks = 0;
-    b->addClickEventListener([&](Widget* w) {
+    b->setClickCallback([&](Widget* w) {
         ++clicks;
         static_cast<Button*>(w)->setTitleText(std::to_string(std::stoi(static_cast<Button*>(w)->getTitleText()) + 1));
     });

@@ -44,7 +44,7 @@ TEST_F(CheckBoxTest, ReleaseInsideTogglesAndReports) {
     auto c = box(scene);
     frame();
     Events log;
-    c->addEventListener([&](CheckBox* cb, CheckBoxEventType t) {
+    c->setEventCallback([&](CheckBox* cb, CheckBoxEventType t) {
         log.push_back(std::string(t == CheckBoxEventType::Selected ? "selected" : "unselected") +
                       (cb->isSelected() ? " (on)" : " (off)"));
     });

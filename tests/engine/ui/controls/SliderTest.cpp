@@ -41,7 +41,7 @@ RefPtr<Slider> slider(Node* scene) {
 struct Log {
     Events events;
     void attach(Slider* s) {
-        s->addEventListener([this](Slider* s, SliderEventType t) {
+        s->setEventCallback([this](Slider* s, SliderEventType t) {
             switch (t) {
             case SliderEventType::PercentChanged: events.push_back("percent " + std::to_string(s->getPercent())); break;
             case SliderEventType::BallDown: events.push_back("down"); break;
@@ -135,7 +135,7 @@ TEST_F(SliderTest, ScriptedDragMovesTheBall) {
     auto s = slider(scene);
     frame();
     std::vector<int> seen;
-    s->addEventListener([&](Slider* sl, SliderEventType t) {
+    s->setEventCallback([&](Slider* sl, SliderEventType t) {
         if (t == SliderEventType::PercentChanged) seen.push_back(sl->getPercent());
     });
     ScriptRunner runner;

@@ -51,7 +51,7 @@ std::vector<std::string> names(const ListView* list) {
 struct ItemLog {
     std::vector<std::string> events;
     void attach(ListView* list) {
-        list->addItemEventListener([this](ListView*, ListView::ItemEvent e, int index) {
+        list->setItemCallback([this](ListView*, ListView::ItemEvent e, int index) {
             events.push_back((e == ListView::ItemEvent::SelectedStart ? "start " : "end ") + std::to_string(index));
         });
     }

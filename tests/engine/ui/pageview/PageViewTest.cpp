@@ -47,7 +47,7 @@ RefPtr<PageView> makePages(Node* parent, int pages, Dir direction = Dir::Horizon
 struct Turns {
     std::vector<int> pages;
     void attach(PageView* v) {
-        v->addPageTurningListener([this](PageView*, int page) { pages.push_back(page); });
+        v->setPageTurningCallback([this](PageView*, int page) { pages.push_back(page); });
     }
 };
 

@@ -40,7 +40,7 @@ RefPtr<ScrollView> makeView(Node* parent, Dir direction, Size inner) {
 struct EventLog {
     std::vector<Ev> events;
     void attach(ScrollView* v) {
-        v->addEventListener([this](ScrollView*, Ev e) { events.push_back(e); });
+        v->setEventCallback([this](ScrollView*, Ev e) { events.push_back(e); });
     }
     long count(Ev e) const { return std::count(events.begin(), events.end(), e); }
 };

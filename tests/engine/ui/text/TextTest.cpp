@@ -33,7 +33,7 @@ TEST_F(TextTest, ATouchableTextClicksAndAPlainOneDoesNot) {
     ok->setPosition(100, 100);
     scene->addChild(ok);
     int clicks = 0;
-    ok->addClickEventListener([&](ui::Widget*) { ++clicks; });
+    ok->setClickCallback([&](ui::Widget*) { ++clicks; });
     Director::getInstance().advance(1.0 / 30);
 
     EXPECT_GT(ok->getContentSize().width, 10);

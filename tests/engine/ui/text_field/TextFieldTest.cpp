@@ -89,7 +89,7 @@ protected:
         auto f = TextField::create(placeholder, "DejaVu Sans", 16);
         f->setContentSize({120, 30});
         f->setPosition(100, 50);
-        f->addEventListener([this](TextField* tf, TextFieldEventType t) {
+        f->setEventCallback([this](TextField* tf, TextFieldEventType t) {
             std::string e = name(t);
             if (t == TextFieldEventType::InsertText || t == TextFieldEventType::DeleteBackward) e += ":" + tf->getString();
             events.push_back(e);

@@ -188,9 +188,9 @@ TEST_F(WidgetTest, ScrollingAncestorTakesOverADragFromAChild) {
     auto cell = box(scroller);
     cell->setName("cell");
     frame();
-    scroller->addTouchEventListener([&](Widget*, TouchEventType t) { log.push_back(std::string("scroller:") + ui_test::name(t)); });
-    cell->addTouchEventListener([&](Widget*, TouchEventType t) { log.push_back(std::string("cell:") + ui_test::name(t)); });
-    cell->addClickEventListener([&](Widget*) { log.push_back("cell:click"); });
+    scroller->setTouchCallback([&](Widget*, TouchEventType t) { log.push_back(std::string("scroller:") + ui_test::name(t)); });
+    cell->setTouchCallback([&](Widget*, TouchEventType t) { log.push_back(std::string("cell:") + ui_test::name(t)); });
+    cell->setClickCallback([&](Widget*) { log.push_back("cell:click"); });
 
     // A short wiggle stays the child's: the ancestor only watches.
     ui_test::began({20, 20});
@@ -226,10 +226,10 @@ TEST_F(WidgetTest, HandlersMayRemoveTheirWidgetMidTouch) {
     scene->addChild(dialog);
     Widget* ok = box(dialog);
     int clicks = 0;
-    ok->addTouchEventListener([&](Widget* w, TouchEventType t) {
+    ok->setTouchCallback([&](Widget* w, TouchEventType t) {
         if (t == TouchEventType::Ended) w->getParent()->removeFromParent();
     });
-    ok->addClickEventListener([&](Widget*) { ++clicks; });
+    ok->setClickCallback([&](Widget*) { ++clicks; });
     dialog.reset();
     frame();
     ui_test::tap({20, 20});
