@@ -1,11 +1,15 @@
 #include "app/startup/SplashScene.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/startup/Installation.h"
+#include "app/services/Utils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/device/Device.h"
 #include "engine/scene/Director.h"
+#include "storage/files/FileManager.h"
+#include "storage/install/Installation.h"
 
 using namespace eng;
 
@@ -13,6 +17,19 @@ namespace {
 SplashScene::SceneFactory& nextSceneFactory() {
     static SplashScene::SceneFactory factory;
     return factory;
+}
+
+// The interface sounds, preloaded in this order.
+constexpr std::array<const char*, 10> kInterfaceSounds = {
+    "focus_001.ogg", "focus_000.ogg", "focus_ok.wav",     "focus_bad.wav", "click.wav",
+    "ding.wav",      "vesk_gear.ogg", "shutter_down.wav", "shutter_up.wav", "flash_charge.wav"};
+
+// Nothing is preloaded when the audio engine cannot be started; start-up goes on without sound.
+void preloadInterfaceSounds() {
+    AudioEngine& audio = AudioEngine::getInstance();
+    if (!audio.init()) return;
+    FileManager::getInstance(); // its search paths lead the bare names to the sound directory
+    for (const char* name : kInterfaceSounds) audio.preload(name);
 }
 } // namespace
 
@@ -64,7 +81,7 @@ void SplashScene::showLogo() {
 }
 
 void SplashScene::finishSplash(float) {
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent(Utils::getVersionCode(), Utils::getVersionName());
     if (!outcome.ok) {
         // Running on without a usable catalogue would fail later and less clearly.
         std::fprintf(stderr, "orvelline: %s\n", outcome.error.c_str());

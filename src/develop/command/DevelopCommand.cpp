@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/services/Utils.h"
-#include "app/startup/Installation.h"
 #include "develop/command/DevelopOptions.h"
 #include "develop/command/EffectChoice.h"
 #include "develop/command/HeapWarmup.h"
@@ -25,6 +24,7 @@
 #include "host/linux/LinuxHost.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
+#include "storage/install/Installation.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int develop(const DevelopOptions& o) {
 
     // The version for the installation and the stamp comes from the Linux host.
     registerLinuxHost();
-    const InstallOutcome installed = installShippedContent();
+    const InstallOutcome installed = installShippedContent(Utils::getVersionCode(), Utils::getVersionName());
     if (!installed.ok) return failWith(installed.error);
     phases::mark("catalogue and effects installed");
 

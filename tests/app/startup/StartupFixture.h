@@ -1,66 +1,20 @@
 #pragma once
-// A writable directory and an asset root of the test's own: a shipped catalogue built from
-// the schema plus the release's rows, an "fx.zip" and a logo. The host's version answers are
-// registered by each case. Raw SQL is the test's view from outside the catalogue layer.
+// The shipped assets of tests/support plus the splash's logo. The host's version answers are
+// registered by each case.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "TempDir.h"
+#include "ShippedCatalogue.h"
 
 namespace startup_test {
 
-// The release this build "ships": one effect of each kind, a factory preset, one new FX.
-inline constexpr const char* SHIPPED_ROWS = R"(
-INSERT INTO Films (id, key, name) VALUES (10001, 'neutral', 'Neutral');
-INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean'), (20002, 'grain', 'Grain');
-INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
-INSERT INTO Favorites (id, film, fx, border, name, factory) VALUES ('plain', 10001, 20001, 30001, 'Plain', 1);
-INSERT INTO Settings VALUES ('audio_fx', 'true'), ('audio_clicks', 'true');
-)";
-
-// A device that ran the release before: its shipped rows (without 'grain') and a preset of
-// the user's own.
-inline constexpr const char* PREVIOUS_ROWS = R"(
-INSERT INTO Films (id, key, name) VALUES (10001, 'neutral', 'Neutral');
-INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean');
-INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
-INSERT INTO Favorites (id, film, fx, border, name, factory) VALUES ('plain', 10001, 20001, 30001, 'Plain', 1);
-INSERT INTO Favorites (id, film, fx, border, name, factory)
-  VALUES ('0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f', 10001, 20001, 30001, 'Mine', 0);
-INSERT INTO Settings VALUES ('audio_fx', 'true'), ('audio_clicks', 'false');
-)";
-inline constexpr const char* USER_PRESET = "0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f";
-
-// The entries of the shipped "fx.zip"; names ending in "/" are directories.
-inline const std::vector<std::pair<std::string, std::string>>& shippedEffects() {
-    static const std::vector<std::pair<std::string, std::string>> entries = {
-        {"film/", ""}, {"film/neutral.zph", "neutral archive"}, {"fx/", ""}, {"fx/clean.zph", "clean archive"}};
-    return entries;
-}
-
-void makeCatalogue(const std::string& path, const std::string& rows);
-// The first column of the first row, as text; "<none>" without a row. A parameter, when
-// given, is bound to ?1.
-std::string queryText(const std::string& path, const std::string& sql, const std::string& parameter = "");
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 void writeLogo(const std::string& path, int width, int height);
 // Registers Utils.getVersionCode and getVersionName with these answers.
 void reportVersion(const std::string& code, const std::string& name);
-ino_t inodeOf(const std::string& path);
 
-struct ShippedAssets {
+struct ShippedAssets : testing_support::ShippedAssets {
     ShippedAssets();
-    // The live catalogue, as a previous run left it.
-    void installPrevious(const std::string& extraRows);
-    std::string livePath() const { return data / "data/orvelline.db"; }
-    std::string setting(const std::string& key) const;
-
-    testing_support::TempDir data, assets;
 };
 
 class InstallationTest : public ::testing::Test {

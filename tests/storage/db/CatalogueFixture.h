@@ -9,26 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "ShippedCatalogue.h"
 #include "TempDir.h"
 #include "engine/files/FileUtils.h"
 #include "storage/db/Statement.h"
 
 namespace catalogue_test {
 
-inline std::string schemaSql() {
-    std::ifstream in(testing_support::sourceDir() + "assets/catalogue/schema.sql");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Creates a catalogue at path from the schema and extra statements.
-inline void makeCatalogue(const std::string& path, const std::string& rows = "") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    storage::Connection db(path, storage::Connection::Mode::ReadWriteCreate);
-    db.exec(schemaSql());
-    if (!rows.empty()) db.exec(rows);
-}
+using testing_support::makeCatalogue;
 
 inline long long countRows(const std::string& path, const std::string& sql) {
     storage::Connection db(path, storage::Connection::Mode::ReadWrite);

@@ -1,7 +1,5 @@
-#include "app/startup/Installation.h"
+#include "storage/install/Installation.h"
 
-#include "app/services/Utils.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/files/FileUtils.h"
 #include "storage/db/CatalogueInstall.h"
 #include "storage/db/SettingsManager.h"
@@ -24,7 +22,7 @@ InstallOutcome failed(InstallOutcome outcome, std::string error) {
 
 } // namespace
 
-InstallOutcome installShippedContent() {
+InstallOutcome installShippedContent(const std::string& versionCode, const std::string& versionName) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     const std::string live = SqLiteManager::cataloguePath();
 
@@ -33,8 +31,6 @@ InstallOutcome installShippedContent() {
     const bool hadCatalogue = files.isFileExist(live);
     std::string installedCode = "empty";
     if (hadCatalogue) installedCode = SqLiteManager::getInstance().getKeyValue("Settings", "versioncode");
-    const std::string versionCode = Utils::getVersionCode();
-    const std::string versionName = Utils::getVersionName();
 
     InstallOutcome outcome;
     outcome.plan = planInstallation(installedCode, versionCode);
@@ -66,12 +62,4 @@ InstallOutcome installShippedContent() {
         !db.updateKeyValue("Settings", "versionname", versionName))
         return failed(outcome, "cannot store the installed version in the catalogue " + live);
     return outcome;
-}
-
-bool preloadInterfaceSounds() {
-    eng::AudioEngine& audio = eng::AudioEngine::getInstance();
-    if (!audio.init()) return false;
-    FileManager::getInstance(); // its search paths lead the bare names to the sound directory
-    for (const char* name : kInterfaceSounds) audio.preload(name);
-    return true;
 }

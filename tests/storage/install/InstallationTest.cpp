@@ -1,4 +1,4 @@
-// What finishSplash installs, case by case: first run, same version, update, downgrade, a
+// What the first-run installation does, case by case: first run, same version, update, downgrade, a
 // catalogue without a stored version, and the failures.
 #include <gtest/gtest.h>
 
@@ -6,14 +6,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "StartupFixture.h"
-#include "app/startup/Installation.h"
-#include "storage/db/SqLiteManager.h"
+#include <sys/stat.h>
 
-using namespace startup_test;
+#include "ShippedCatalogue.h"
+#include "storage/db/SqLiteManager.h"
+#include "storage/install/Installation.h"
+
+using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,6 +37,11 @@ const char* planName(InstallPlan plan) {
     }
     return "?";
 }
+
+class InstallationTest : public ::testing::Test {
+protected:
+    ShippedAssets shipped;
+};
 
 } // namespace
 
@@ -57,8 +69,7 @@ TEST(InstallPlanTest, FollowsTheStoredAndTheReportedVersionCode) {
 }
 
 TEST_F(InstallationTest, FirstRunInstallsTheCatalogueDirectoriesEffectsAndVersion) {
-    reportVersion("101", "1.1");
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::FirstRun);
     EXPECT_TRUE(outcome.effectsExtracted);
@@ -75,9 +86,8 @@ TEST_F(InstallationTest, FirstRunInstallsTheCatalogueDirectoriesEffectsAndVersio
 TEST_F(InstallationTest, SameVersionCopiesAndExtractsNothing) {
     shipped.installPrevious("INSERT INTO Settings VALUES ('versioncode', '101'), ('versionname', '1.1');");
     const ino_t before = inodeOf(shipped.livePath());
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::Nothing);
     EXPECT_EQ(inodeOf(shipped.livePath()), before) << "the catalogue was replaced";
@@ -91,9 +101,8 @@ TEST_F(InstallationTest, HigherVersionExtractsAgainTakesTheNewRowsAndKeepsTheUse
     std::ofstream(shipped.data / "fx/film/neutral.zph") << "the previous release's archive";
     // The connection is open on the previous catalogue while it is replaced.
     ASSERT_EQ(SqLiteManager::getInstance().getKeyValue("Settings", "versioncode"), "100");
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::Update);
     EXPECT_EQ(readFile(shipped.data / "fx/film/neutral.zph"), "neutral archive");
@@ -110,9 +119,8 @@ TEST_F(InstallationTest, HigherVersionExtractsAgainTakesTheNewRowsAndKeepsTheUse
 TEST_F(InstallationTest, LowerVersionInstallsNothing) {
     shipped.installPrevious("INSERT INTO Settings VALUES ('versioncode', '102');");
     const ino_t before = inodeOf(shipped.livePath());
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::Nothing);
     EXPECT_EQ(inodeOf(shipped.livePath()), before);
@@ -122,9 +130,8 @@ TEST_F(InstallationTest, LowerVersionInstallsNothing) {
 
 TEST_F(InstallationTest, CatalogueWithoutVersionCodeIsAFirstRunThatKeepsTheUsersRows) {
     shipped.installPrevious("");
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::FirstRun);
     EXPECT_TRUE(fs::is_directory(shipped.data / "shop"));
@@ -137,9 +144,8 @@ TEST_F(InstallationTest, FailedUpdateLeavesThePreviousCatalogueAsItWas) {
     shipped.installPrevious("INSERT INTO Settings VALUES ('versioncode', '100');");
     const std::string before = readFile(shipped.livePath());
     std::ofstream(shipped.assets / "orvelline.db", std::ios::trunc) << "this is not a database";
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.error.find("cannot install the catalogue"), std::string::npos) << outcome.error;
     EXPECT_NE(outcome.error.find("unchanged"), std::string::npos) << outcome.error;
@@ -149,9 +155,8 @@ TEST_F(InstallationTest, FailedUpdateLeavesThePreviousCatalogueAsItWas) {
 
 TEST_F(InstallationTest, FirstRunWithoutShippedCatalogueFails) {
     fs::remove(shipped.assets / "orvelline.db");
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.error.find("cannot install the catalogue"), std::string::npos) << outcome.error;
     EXPECT_FALSE(fs::exists(shipped.livePath()));
@@ -159,9 +164,8 @@ TEST_F(InstallationTest, FirstRunWithoutShippedCatalogueFails) {
 
 TEST_F(InstallationTest, MissingEffectsArchiveIsIgnored) {
     fs::remove(shipped.assets / "fx.zip");
-    reportVersion("101", "1.1");
 
-    InstallOutcome outcome = installShippedContent();
+    InstallOutcome outcome = installShippedContent("101", "1.1");
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_FALSE(outcome.effectsExtracted);
     EXPECT_EQ(shipped.setting("versioncode"), "101");
