@@ -12,6 +12,8 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "engine/files/AtomicWrite.h"
+
 namespace atlas {
 
 namespace {
@@ -68,23 +70,6 @@ bool readFile(const std::string& path, eng::Bytes& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-// Writes beside the target and renames, so that a failed run never leaves a truncated sheet
-// that a later build would take for finished.
-bool writeFileReplacing(const std::filesystem::path& path, const void* data, size_t size) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), std::streamsize(size));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
-    return !ec;
 }
 
 bool parseInt(const std::string& text, int& out) {
@@ -281,10 +266,13 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
     }
     const std::filesystem::path texturePath = jsonPath.parent_path() / texture;
     const std::string json = indexJSON(texture, sheet.placements);
-    // The picture first: an index must never name a sheet that is not there.
-    if (!writeFileReplacing(texturePath, png.data(), png.size()) ||
-        !writeFileReplacing(jsonPath, json.data(), json.size())) {
-        err << "atlas: cannot write " << texturePath.string() << " or " << jsonPath.string() << "\n";
+    // The picture first: an index must never name a sheet that is not there. Whole files
+    // renamed into place, so that a failed run never leaves a truncated sheet that a later
+    // build would take for finished.
+    std::string error;
+    if (!eng::writeFileAtomically(texturePath.string(), png, eng::Durable::Later, &error) ||
+        !eng::writeFileAtomically(jsonPath.string(), json, eng::Durable::Later, &error)) {
+        err << "atlas: " << error << "\n";
         return 1;
     }
     return 0;

@@ -9,7 +9,7 @@
 
 #include "benchprep/Hald.h"
 #include "benchprep/SyntheticPhoto.h"
-#include "common/AtomicFile.h"
+#include "engine/files/AtomicWrite.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int usage() {
 }
 
 bool write(const std::string& path, const eng::Bytes& bytes) {
-    if (bytes.empty() || !toolfiles::writeFileAtomically(path, bytes.data(), bytes.size())) {
+    if (bytes.empty() || !eng::writeFileAtomically(path, bytes.data(), bytes.size(), eng::Durable::Later)) {
         std::fprintf(stderr, "benchprep: cannot write %s\n", path.c_str());
         return false;
     }

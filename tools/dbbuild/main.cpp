@@ -4,8 +4,6 @@
 // beside OUTPUT and renamed over it only when everything applied, so a failed build leaves
 // the previous OUTPUT (or nothing) and never half a catalogue.
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/files/AtomicWrite.h"
 
 namespace fs = std::filesystem;
 
@@ -88,24 +88,20 @@ int main(int argc, char** argv) {
     std::sort(rows.begin(), rows.end(), [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     rows.insert(rows.begin(), schema);
 
-    std::string temporary = output + ".tmp-XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "dbbuild: cannot create a file beside %s\n", output.c_str());
-        return 1;
-    }
-    // mkstemp makes the file private; the catalogue is an asset that others read.
-    fchmod(fd, 0644);
-    ::close(fd); // SQLite takes the empty file as a new database
-
-    bool ok = build(temporary, rows);
-    if (ok && std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::fprintf(stderr, "dbbuild: cannot move %s to %s\n", temporary.c_str(), output.c_str());
-        ok = false;
-    }
+    // A hidden temporary name beside OUTPUT: SQLite takes the empty file as a new database.
+    std::string temporary;
+    std::string error;
+    const bool ok = eng::replaceFile(
+        output,
+        [&](int, const std::string& path) {
+            temporary = path;
+            return build(path, rows);
+        },
+        {eng::Durable::Later, {}}, &error);
     if (!ok) {
-        fs::remove(temporary, ec);
+        // A build that failed half-way may leave SQLite's journal beside the removed file.
         fs::remove(temporary + "-journal", ec);
+        std::fprintf(stderr, "dbbuild: %s\n", error.c_str());
         return 1;
     }
     return 0;

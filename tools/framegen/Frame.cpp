@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -320,32 +319,6 @@ eng::Bytes encodeWebP(const eng::Image& image, int quality) {
     WebPPictureFree(&picture);
     if (!ok) out.clear();
     return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Files
-
-bool writeFileAtomically(const std::string& path, const eng::Bytes& bytes, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot replace " + path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace framegen

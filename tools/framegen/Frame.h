@@ -106,7 +106,4 @@ eng::Image renderIcon(const FrameSpec& spec, int size);
 // The banner of the effect lists: the same card on a dark table, width × height.
 eng::Image renderBanner(const FrameSpec& spec, int width, int height);
 
-// Writes the bytes to path through a temporary file and a rename.
-bool writeFileAtomically(const std::string& path, const eng::Bytes& bytes, std::string& error);
-
 } // namespace framegen

@@ -7,12 +7,14 @@
 //   framegen script DESC.json KEY                       the border script, to standard output
 //   framegen preview DESC.json KEY SIZE PHOTO OUT.png   a photograph composed into the frame
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/files/AtomicWrite.h"
 #include "framegen/Frame.h"
 
 namespace {
@@ -32,7 +34,10 @@ bool write(const std::string& path, const eng::Bytes& bytes) {
         std::cerr << "framegen: cannot encode " << path << "\n";
         return false;
     }
-    if (!framegen::writeFileAtomically(path, bytes, error)) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!eng::writeFileAtomically(path, bytes, eng::Durable::Later, &error)) {
         std::cerr << "framegen: " << error << "\n";
         return false;
     }

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/AtomicFile.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/gl/GLView.h"
 #include "engine/scene/Director.h"
 #include "fx/host/FXManager.h"
@@ -99,7 +99,7 @@ bool readPicture(const std::string& path, eng::Image& image) {
 
 bool writePicture(const eng::Image& image, const std::string& path) {
     const eng::Bytes bytes = eng::encodePNG(image);
-    if (bytes.empty() || !toolfiles::writeFileAtomically(path, bytes.data(), bytes.size())) {
+    if (bytes.empty() || !eng::writeFileAtomically(path, bytes.data(), bytes.size(), eng::Durable::Later)) {
         std::fprintf(stderr, "fxlook: cannot write %s\n", path.c_str());
         return false;
     }

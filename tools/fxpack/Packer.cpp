@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "common/AtomicFile.h"
+#include "engine/files/AtomicWrite.h"
 #include "fx/names/EntryNames.h"
 #include "fxpack/ShaderIncludes.h"
 
@@ -251,7 +251,7 @@ int write(const std::vector<Entry>& entries, const std::string& output, std::ost
     std::error_code ec;
     const fs::path parent = fs::path(output).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    if (!toolfiles::writeFileAtomically(output, zip.data(), zip.size())) {
+    if (!eng::writeFileAtomically(output, zip.data(), zip.size(), eng::Durable::Later)) {
         err << "fxpack: cannot write " << output << "\n";
         return 1;
     }

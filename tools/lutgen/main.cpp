@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/AtomicFile.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/image/Image.h"
 #include "lutgen/Lookup.h"
 #include "lutgen/Scene.h"
@@ -55,7 +55,7 @@ bool readPicture(const std::string& path, eng::Image& image) {
 bool writePicture(const eng::Image& image, const std::string& path) {
     const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
     const eng::Bytes bytes = jpeg ? eng::encodeJPEG(image, 90) : eng::encodePNG(image);
-    if (bytes.empty() || !toolfiles::writeFileAtomically(path, bytes.data(), bytes.size())) {
+    if (bytes.empty() || !eng::writeFileAtomically(path, bytes.data(), bytes.size(), eng::Durable::Later)) {
         std::fprintf(stderr, "lutgen: cannot write %s\n", path.c_str());
         return false;
     }

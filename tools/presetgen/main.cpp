@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "common/AtomicFile.h"
 #include "develop/command/DevelopCommand.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/image/Image.h"
 #include "fx/host/FXManager.h"
@@ -77,7 +77,7 @@ bool readPicture(const std::string& path, eng::Image& out, std::string& error) {
 }
 
 bool writeBytes(const std::string& path, const eng::Bytes& bytes) {
-    return !bytes.empty() && toolfiles::writeFileAtomically(path, bytes.data(), bytes.size());
+    return !bytes.empty() && eng::writeFileAtomically(path, bytes.data(), bytes.size(), eng::Durable::Later);
 }
 
 // --- develop

@@ -11,7 +11,7 @@
 #include "develop/command/PhotoFile.h"
 #include "engine/image/BandedJpeg.h"
 #include "engine/base/PhaseTimes.h"
-#include "engine/files/FileUtils.h"
+#include "engine/files/AtomicWrite.h"
 
 namespace {
 
@@ -259,7 +259,7 @@ void PhotoPipeline::writePicture(const Encoding& job, const eng::meta::Stamp& st
     }
     // Like other programs that convert pictures, this one does not wait for the disk: a photo
     // that fails still leaves no file, and the system writes the rest in its own time.
-    if (!eng::FileUtils::getInstance().writeFileAtomically(bytes, task.output, eng::FileUtils::Durable::Later))
+    if (!eng::writeFileAtomically(task.output, bytes, eng::Durable::Later))
         fail(job.task, "cannot write " + task.output);
     phases::mark("written", task.output);
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/files/AtomicWrite.h"
+
 namespace fs = std::filesystem;
 
 namespace eng {
@@ -41,19 +43,6 @@ std::string defaultAssetRoot() {
 bool exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 bool readWhole(const std::string& path, Bytes& out) {
@@ -229,40 +218,6 @@ bool FileUtils::writeDataToFile(const Bytes& data, const std::string& path) cons
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
     return writeDataToFile(Bytes(text.begin(), text.end()), path);
-}
-
-bool FileUtils::writeFileAtomically(const uint8_t* data, size_t size, const std::string& path,
-                                    Durable durable) const {
-    if (path.empty() || path.back() == '/') return false;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    // A hidden name in the same directory: rename() only replaces atomically within one file system.
-    std::string temp = joinPath(dir, "." + base + ".tmp-XXXXXX");
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-
-    // mkstemp creates the file private; keep the mode of the file being replaced, else the
-    // usual mode of a new file.
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && writeAll(fd, data, size);
-    ok = ok && (durable == Durable::Later || ::fsync(fd) == 0);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (durable == Durable::Later) return true;
-    // The new name must reach the disk too, or a crash could bring back the old file.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
 }
 
 } // namespace eng

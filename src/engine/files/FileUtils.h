@@ -1,7 +1,7 @@
 #pragma once
 // The engine's file access: the writable directory, the read-only asset root, the search
-// paths that bare file names are looked up in, whole-file reads and writes, atomic
-// replacement, directories. Paths are plain UTF-8 text; directory paths end in "/".
+// paths that bare file names are looked up in, whole-file reads and writes, directories.
+// Paths are plain UTF-8 text; directory paths end in "/".
 #include <string>
 #include <vector>
 
@@ -48,16 +48,7 @@ public:
     // Whole-file writes to a path, creating or truncating the file.
     bool writeDataToFile(const Bytes& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
-    // Writes to a temporary name beside the path, then renames over it: readers see the old
-    // file or the new one, never a part. Durable::Sync also waits until the file and its name
-    // are on the disk, so that a power cut cannot take them back; Durable::Later leaves that
-    // to the system, as programs that convert files do.
-    enum class Durable { Sync, Later };
-    bool writeFileAtomically(const uint8_t* data, size_t size, const std::string& path,
-                             Durable durable = Durable::Sync) const;
-    bool writeFileAtomically(const Bytes& data, const std::string& path, Durable durable = Durable::Sync) const {
-        return writeFileAtomically(data.data(), data.size(), path, durable);
-    }
+    // Atomic replacement is the free function writeFileAtomically (engine/files/AtomicWrite.h).
 
 private:
     FileUtils();

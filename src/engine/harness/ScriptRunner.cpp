@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -241,15 +242,14 @@ ScriptRunner::ScriptRunner() {
         if (auto e = need(a, 1, "screenshot FILE"); !e.empty()) return e;
         Image img = Director::getInstance().captureScreen();
         Bytes png = encodePNG(img);
-        if (png.empty() || !FileUtils::getInstance().writeFileAtomically(png, a[0]))
+        if (png.empty() || !writeFileAtomically(a[0], png))
             return "cannot write the screenshot to " + a[0];
         return std::string();
     });
     addCommand("dump", [need](auto& a, auto&) {
         if (auto e = need(a, 1, "dump FILE"); !e.empty()) return e;
         std::string json = dumpScene();
-        if (!FileUtils::getInstance().writeFileAtomically(reinterpret_cast<const uint8_t*>(json.data()), json.size(),
-                                                          a[0]))
+        if (!writeFileAtomically(a[0], json))
             return "cannot write the scene dump to " + a[0];
         return std::string();
     });

@@ -1,11 +1,11 @@
 #include "engine/net/Downloader.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/base/MainQueue.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/net/Transfer.h"
 
 namespace eng {
@@ -30,7 +30,7 @@ struct Job {
     DownloadTask task;
     std::shared_ptr<Handlers> handlers;
     const std::atomic<bool>* stopping = nullptr;
-    FILE* file = nullptr;
+    int fd = -1; // the temporary file
     bool writeFailed = false;
     curl_off_t reported = -1;
     // Set while a progress report waits in MainQueue, so a fast transfer posts one at a time.
@@ -47,7 +47,7 @@ namespace {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
     size_t n = size * count;
-    if (std::fwrite(data, 1, n, job->file) != n) {
+    if (!writeAll(job->fd, data, n)) {
         job->writeFailed = true;
         return 0; // makes libcurl stop with a write error
     }
@@ -134,60 +134,55 @@ void Downloader::run(Job& job) {
     job.handlers = handlers_;
     job.stopping = &stopping_;
     const DownloadTask& task = job.task;
-    const std::string temporary = task.storagePath + options_.tempSuffix;
 
-    DownloadError error = DownloadError::Network;
+    DownloadError error = DownloadError::File;
     long status = 0;
-    std::string message;
-    bool ok = false;
+    std::string message; // set by the transfer when it fails
+    std::string fileError;
 
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(task.storagePath).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    job.file = std::fopen(temporary.c_str(), "wb");
-    CURL* curl = job.file ? curl_easy_init() : nullptr;
-    if (!job.file) {
-        error = DownloadError::File;
-        message = "cannot write " + temporary;
-    } else if (!curl) {
-        message = "cannot create a transfer";
-    } else {
-        char errorBuffer[CURL_ERROR_SIZE];
-        net_detail::HeaderCollector headers;
-        net_detail::applyCommonOptions(curl, task.url, options_.timeoutSeconds, &headers, &stopping_, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        CURLcode code = curl_easy_perform(curl);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (job.writeFailed) {
-            error = DownloadError::File;
-            message = "cannot write " + temporary;
-        } else if (code != CURLE_OK) {
-            error = stopping_ ? DownloadError::Cancelled : DownloadError::Network;
-            message = net_detail::describeFailure(code, errorBuffer);
-        } else if (status < 200 || status > 299) {
-            error = DownloadError::HttpStatus;
-            message = "HTTP status " + std::to_string(status);
-        } else {
-            ok = true;
-        }
-        curl_easy_cleanup(curl);
-    }
-    if (job.file && std::fclose(job.file) != 0 && ok) {
-        ok = false;
-        error = DownloadError::File;
-        message = "cannot write " + temporary;
-    }
-    if (ok && std::rename(temporary.c_str(), task.storagePath.c_str()) != 0) {
-        ok = false;
-        error = DownloadError::File;
-        message = "cannot move " + temporary + " into place";
-    }
-    if (!ok && job.file) std::remove(temporary.c_str());
+    ReplaceOptions replace;
+    replace.temporarySuffix = options_.tempSuffix;
+    const bool ok = replaceFile(
+        task.storagePath,
+        [&](int fd, const std::string& temporary) {
+            job.fd = fd;
+            CURL* curl = curl_easy_init();
+            if (!curl) {
+                error = DownloadError::Network;
+                message = "cannot create a transfer";
+                return false;
+            }
+            char errorBuffer[CURL_ERROR_SIZE];
+            net_detail::HeaderCollector headers;
+            net_detail::applyCommonOptions(curl, task.url, options_.timeoutSeconds, &headers, &stopping_, errorBuffer);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &job);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job);
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+            CURLcode code = curl_easy_perform(curl);
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_cleanup(curl);
+            if (job.writeFailed) {
+                error = DownloadError::File;
+                message = "cannot write " + temporary;
+            } else if (code != CURLE_OK) {
+                error = stopping_ ? DownloadError::Cancelled : DownloadError::Network;
+                message = net_detail::describeFailure(code, errorBuffer);
+            } else if (status < 200 || status > 299) {
+                error = DownloadError::HttpStatus;
+                message = "HTTP status " + std::to_string(status);
+            }
+            return message.empty();
+        },
+        replace, &fileError);
+    // Failures of the file itself (creating, syncing, moving it into place) come from the
+    // replacement; the transfer's own failures keep their kind and text.
+    if (!ok && message.empty()) message = fileError;
 
     if (stopping_) return;
     MainQueue::getInstance().post([handlers = handlers_, task, ok, error, status, message] {

@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/files/FileUtils.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/gl/Caches.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -173,7 +173,7 @@ Image RenderTexture::newImage() {
 
 bool RenderTexture::saveToFile(const std::string& path) {
     Bytes png = encodePNG(newImage());
-    return !png.empty() && FileUtils::getInstance().writeFileAtomically(png, path);
+    return !png.empty() && writeFileAtomically(path, png);
 }
 
 void RenderTexture::visit(Renderer& r, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor) {

@@ -1,73 +1,18 @@
 #include "storage/db/CatalogueInstall.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/files/AtomicWrite.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/db/Statement.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A temporary file beside the target, removed (with any journal SQLite left next to it)
-// unless it was moved into place.
-class TempCatalogue {
-public:
-    explicit TempCatalogue(const std::string& target) {
-        std::string pattern = target + ".new-XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd < 0) throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(errno));
-        ::close(fd);
-        path_ = pattern;
-    }
-    ~TempCatalogue() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove(path_, ec);
-        fs::remove(path_ + "-journal", ec);
-    }
-    TempCatalogue(const TempCatalogue&) = delete;
-    TempCatalogue& operator=(const TempCatalogue&) = delete;
-
-    const std::string& path() const { return path_; }
-
-    void write(const std::vector<char>& bytes) const {
-        int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                std::string reason = std::strerror(errno);
-                ::close(fd);
-                throw std::runtime_error("cannot write " + path_ + ": " + reason);
-            }
-            done += size_t(n);
-        }
-        bool synced = ::fsync(fd) == 0;
-        bool closed = ::close(fd) == 0;
-        if (!synced || !closed) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-    }
-
-    void moveTo(const std::string& target) {
-        if (std::rename(path_.c_str(), target.c_str()) != 0)
-            throw std::runtime_error("cannot move " + path_ + " to " + target + ": " + std::strerror(errno));
-        path_.clear();
-    }
-
-private:
-    std::string path_;
-};
 
 std::vector<char> readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -118,13 +63,34 @@ bool installCatalogue(const std::string& shippedPath, const std::string& livePat
         fs::path parent = fs::path(livePath).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
 
-        TempCatalogue next(livePath);
-        next.write(shipped);
-        if (fs::exists(livePath)) {
-            storage::Connection db(next.path(), storage::Connection::Mode::ReadWrite);
-            carryOver(db, livePath);
+        // The shipped catalogue goes to a temporary file beside the live one, takes the
+        // device's rows there, and replaces the live one only when complete.
+        std::string temporary;
+        std::string reason;
+        // A carry-over that failed half-way may leave SQLite's journal beside the removed file.
+        auto removeJournal = [&] { fs::remove(temporary + "-journal", ec); };
+        bool replaced = false;
+        try {
+            replaced = eng::replaceFile(
+                livePath,
+                [&](int fd, const std::string& path) {
+                    temporary = path;
+                    if (!eng::writeAll(fd, shipped.data(), shipped.size())) return false;
+                    if (fs::exists(livePath)) {
+                        storage::Connection db(path, storage::Connection::Mode::ReadWrite);
+                        carryOver(db, livePath);
+                    }
+                    return true;
+                },
+                {}, &reason);
+        } catch (...) {
+            removeJournal();
+            throw;
         }
-        next.moveTo(livePath);
+        if (!replaced) {
+            removeJournal();
+            throw std::runtime_error(reason);
+        }
 
         if (SqLiteManager::isCreated() && SqLiteManager::getInstance().path() == livePath)
             SqLiteManager::getInstance().reopen();

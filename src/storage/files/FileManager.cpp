@@ -5,6 +5,7 @@
 
 #include <physfs.h>
 
+#include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/zip/ZipReader.h"
 
@@ -140,7 +141,7 @@ bool FileManager::extractZipFile(const std::string& sourceDir, const std::string
             ok = false; // a damaged archive: what follows cannot be trusted either
             break;
         }
-        ok = files.writeFileAtomically(content, destination) && ok;
+        ok = eng::writeFileAtomically(destination, content) && ok;
     }
     if (ok && deleteSource) ok = removeWritableFile(source);
     return ok;
@@ -151,7 +152,7 @@ bool FileManager::copyFile(const std::string& sourceDir, const std::string& targ
     const eng::Bytes data = files.getDataFromFile(sourceDir + fileName);
     if (data.empty()) return false;
     if (!files.createDirectory(targetDir)) return false;
-    return files.writeFileAtomically(data, eng::joinPath(targetDir, fileName));
+    return eng::writeFileAtomically(eng::joinPath(targetDir, fileName), data);
 }
 
 bool FileManager::deleteFile(const std::string& directory, const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/image/Image.h"
 #include "host/JavaRegistry.h"
@@ -13,7 +14,7 @@ void writeLogo(const std::string& path, int width, int height) {
     image.width = width, image.height = height;
     image.pixels.assign(size_t(width) * height * 4, 255);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_TRUE(eng::FileUtils::getInstance().writeFileAtomically(eng::encodePNG(image), path));
+    ASSERT_TRUE(eng::writeFileAtomically(path, eng::encodePNG(image)));
 }
 
 void reportVersion(const std::string& code, const std::string& name) {

@@ -1,13 +1,8 @@
 #include <array>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "TempDir.h"
 #include "engine/files/FileUtils.h"
@@ -20,11 +15,6 @@ namespace {
 
 void writeText(const std::string& path, const std::string& text) {
     ASSERT_TRUE(FileUtils::getInstance().writeStringToFile(text, path)) << path;
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 } // namespace
@@ -144,51 +134,3 @@ TEST(FileUtils, JoinPathPutsExactlyOneSlash) {
     for (const auto& [dir, name, expected] : cases) EXPECT_EQ(eng::joinPath(dir, name), expected) << dir << " + " << name;
 }
 
-TEST(FileUtilsAtomicWrite, ReplacesWholeFilesAndLeavesNoTemporaryName) {
-    TempDir dir;
-    FileUtils& files = FileUtils::getInstance();
-    const std::string path = dir / "settings.json";
-    const Bytes first(100000, 'a');
-    ASSERT_TRUE(files.writeFileAtomically(first, path));
-    EXPECT_EQ(files.getDataFromFile(path), first);
-    EXPECT_EQ(modeOf(path), 0644u);
-
-    ::chmod(path.c_str(), 0600);
-    const Bytes second = {'b'};
-    ASSERT_TRUE(files.writeFileAtomically(second, path));
-    EXPECT_EQ(files.getDataFromFile(path), second);
-    EXPECT_EQ(modeOf(path), 0600u); // the replaced file's mode is kept
-    EXPECT_EQ(files.listDirectory(dir.path()), std::vector<std::string>{"settings.json"});
-}
-
-TEST(FileUtilsAtomicWrite, FailuresKeepTheOldFileAndRemoveTheTemporary) {
-    TempDir dir;
-    FileUtils& files = FileUtils::getInstance();
-    const Bytes data(1000, 'x');
-
-    // The path is a directory: the rename fails, the directory and its content stay.
-    ASSERT_TRUE(files.createDirectory(dir / "taken"));
-    writeText(dir / "taken/inside.txt", "inside");
-    EXPECT_FALSE(files.writeFileAtomically(data, dir / "taken"));
-    EXPECT_EQ(files.getStringFromFile(dir / "taken/inside.txt"), "inside");
-    EXPECT_FALSE(files.writeFileAtomically(data, dir / "taken/"));
-
-    // The directory does not exist.
-    EXPECT_FALSE(files.writeFileAtomically(data, dir / "missing/file.txt"));
-
-    // The write itself fails half-way: a file size limit (which binds root too) stops it.
-    writeText(dir / "old.txt", "old contents");
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = files.writeFileAtomically(Bytes(65536, 'n'), dir / "old.txt");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(files.getStringFromFile(dir / "old.txt"), "old contents");
-
-    EXPECT_EQ(files.listDirectory(dir.path()), (std::vector<std::string>{"old.txt", "taken/"}));
-    EXPECT_EQ(files.listDirectory(dir / "taken"), std::vector<std::string>{"inside.txt"});
-}

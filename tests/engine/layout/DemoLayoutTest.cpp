@@ -14,6 +14,7 @@
 
 #include "GLFixture.h"
 #include "TempDir.h"
+#include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/image/Image.h"
 #include "engine/layout/LayoutReader.h"
@@ -58,7 +59,7 @@ void expectLooksLike(const std::string& name) {
     ASSERT_EQ(shot.width, kFrameWidth);
     ASSERT_EQ(shot.height, kFrameHeight);
     const std::string actualPath = testing_support::buildDir() + "tests/" + name + "_actual.png";
-    FileUtils::getInstance().writeFileAtomically(encodePNG(shot), actualPath);
+    eng::writeFileAtomically(actualPath, encodePNG(shot));
 
     const std::string goldenPath = testing_support::sourceDir() + "tests/engine/layout/golden/" + name + ".png";
     DecodeResult golden = decodeImage(FileUtils::getInstance().getDataFromFile(goldenPath));
