@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory below the system's temporary directory, removed with the object.
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,6 +18,9 @@ public:
 private:
     std::string path_;
 };
+
+// The names of a directory's entries, sorted.
+std::vector<std::string> entryNames(const std::string& dir);
 
 // The built assets (build/assets/) and the build directory, with trailing "/".
 std::string buildDir();

@@ -1,7 +1,6 @@
 // The one atomic replacement every writer uses: the application, the downloader, the catalogue
 // installer and the build tools. Read back with plain streams, so that nothing here depends on
 // the FileUtils singleton.
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +35,6 @@ mode_t modeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 TEST(AtomicWrite, ReplacesWholeFilesKeepingTheModeAndLeavesNoTemporaryName) {
@@ -59,7 +51,7 @@ TEST(AtomicWrite, ReplacesWholeFilesKeepingTheModeAndLeavesNoTemporaryName) {
         ASSERT_TRUE(eng::writeFileAtomically(path, Bytes{'b'}, durable));
         EXPECT_EQ(readText(path), "b");
         EXPECT_EQ(modeOf(path), 0600u); // the replaced file's mode is kept
-        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"settings.json"});
+        EXPECT_EQ(testing_support::entryNames(dir.path()), std::vector<std::string>{"settings.json"});
     }
 }
 
@@ -108,15 +100,15 @@ TEST(AtomicWrite, FailuresAreReportedKeepTheOldFileAndRemoveTheTemporary) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(readText(dir / "old.txt"), "old contents");
         EXPECT_EQ(readText(dir / "taken/inside.txt"), "inside");
-        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"old.txt", "taken"}));
-        EXPECT_EQ(namesIn(dir / "taken"), std::vector<std::string>{"inside.txt"});
+        EXPECT_EQ(testing_support::entryNames(dir.path()), (std::vector<std::string>{"old.txt", "taken"}));
+        EXPECT_EQ(testing_support::entryNames(dir / "taken"), std::vector<std::string>{"inside.txt"});
     }
 
     // An exception from the filler goes on to the caller, after the same cleaning up.
     EXPECT_THROW(eng::replaceFile(dir / "old.txt", [](int, const std::string&) -> bool { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(readText(dir / "old.txt"), "old contents");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"old.txt", "taken"}));
+    EXPECT_EQ(testing_support::entryNames(dir.path()), (std::vector<std::string>{"old.txt", "taken"}));
 }
 
 // Writers that open the file themselves get its name; with a suffix the name is the one the
@@ -132,10 +124,10 @@ TEST(AtomicWrite, FillersCanWriteByNameUnderAGivenTemporaryName) {
         [&](int, const std::string& temporary) {
             seen = temporary;
             std::ofstream(temporary, std::ios::binary) << "written by name";
-            return namesIn(dir.path()) == std::vector<std::string>{"bundle.zip.tmp"};
+            return testing_support::entryNames(dir.path()) == std::vector<std::string>{"bundle.zip.tmp"};
         },
         options));
     EXPECT_EQ(seen, path + ".tmp");
     EXPECT_EQ(readText(path), "written by name");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"bundle.zip"});
+    EXPECT_EQ(testing_support::entryNames(dir.path()), std::vector<std::string>{"bundle.zip"});
 }

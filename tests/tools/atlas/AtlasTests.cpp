@@ -183,19 +183,6 @@ TEST(Atlas, RefusesWithoutWritingWhatCannotBeMadeRight) {
     }
 }
 
-} // namespace
-
-namespace {
-
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 // The index cannot replace a directory of its name: the run fails, the sheet it wrote before
 // stays a finished sheet, and no temporary file is left beside either.
 TEST(Atlas, AFailedWriteIsReportedAndLeavesNoTemporaryFile) {
@@ -205,6 +192,8 @@ TEST(Atlas, AFailedWriteIsReportedAndLeavesNoTemporaryFile) {
     std::string errors;
     EXPECT_EQ(runAtlas({"--output", dir / "out/out.json", pic}, &errors), 1);
     EXPECT_NE(errors.find("out.json"), std::string::npos) << errors;
-    EXPECT_EQ(namesIn(dir / "out"), (std::vector<std::string>{"out.json", "out.png"}));
+    EXPECT_EQ(testing_support::entryNames(dir / "out"), (std::vector<std::string>{"out.json", "out.png"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out/out.json"));
 }
+
+} // namespace
