@@ -23,7 +23,6 @@
 #include "fx/render/RenderManager.h"
 #include "host/linux/LinuxHost.h"
 #include "storage/db/SqLiteManager.h"
-#include "storage/files/FileManager.h"
 #include "storage/install/Installation.h"
 
 namespace {
@@ -35,19 +34,14 @@ int failWith(const std::string& message) {
 
 // --- the effects
 
-std::string archiveOf(const char* kind, const std::string& key) {
-    return FileManager::getInstance().getFXPath() + kind + key + ".zph";
-}
-
+// A print must show the effects its metadata names: a missing or damaged archive ends the run
+// before anything is written, where the application would fall back on another effect.
 bool effectsInstalled(const EffectChoice& c, std::string& error) {
     const std::pair<const char*, const std::string*> effects[] = {
         {"film/", &c.film.key}, {"fx/", &c.fx.key}, {"border/", &c.border.key}};
     for (auto [kind, key] : effects) {
-        const std::string path = archiveOf(kind, *key);
-        if (!eng::FileUtils::getInstance().isFileExist(path)) {
-            error = "the effect archive " + path + " is missing";
-            return false;
-        }
+        error = FXManager::archiveProblem(kind, *key);
+        if (!error.empty()) return false;
     }
     return true;
 }
@@ -139,9 +133,11 @@ int develop(const DevelopOptions& o) {
         }
         if (ready) {
             eng::meta::Stamp stamp;
-            stamp.film = choice.film.key;
-            stamp.fx = choice.fx.key;
-            stamp.border = choice.border.key;
+            // What the host applied, which is what was chosen: damaged archives were refused.
+            const FXManager& host = FXManager::getInstance();
+            stamp.film = host.getFilm().key;
+            stamp.fx = host.getFX().key;
+            stamp.border = host.getBorder().key;
             stamp.software = "Orvelline " + Utils::getVersionName();
             pipeline.developAll(
                 [&](eng::Image& photo, int orientation, eng::Image& out, std::string& err) {

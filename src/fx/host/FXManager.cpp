@@ -22,19 +22,45 @@ constexpr int kFallbackFilm = 10001;
 constexpr int kFallbackFX = 20001;
 constexpr int kFallbackBorder = 30001;
 
-std::string archivePath(const char* kind, const std::string& key) {
-    return FileManager::getInstance().getFXPath() + kind + key + ".zph";
-}
-
 bool mountArchive(const char* kind, const std::string& key) {
-    const std::string path = archivePath(kind, key);
+    const std::string path = FXManager::archivePath(kind, key);
     if (key.empty() || !eng::FileUtils::getInstance().isFileExist(path)) return false;
-    FileManager::getInstance().mountFilePhysFS(path);
-    return true;
+    return FileManager::getInstance().mountFilePhysFS(path) == 0;
 }
 
 void unmountArchive(const char* kind, const std::optional<std::string>& key) {
-    if (key && !key->empty()) FileManager::getInstance().unmountFilePhysFS(archivePath(kind, *key));
+    if (key && !key->empty()) FileManager::getInstance().unmountFilePhysFS(FXManager::archivePath(kind, *key));
+}
+
+bool isDamaged(const std::string& path) {
+    return eng::FileUtils::getInstance().isFileExist(path) && !FileManager::getInstance().isArchiveReadable(path);
+}
+
+// A damaged archive (random bytes, cut short) cannot serve: the kind's first effect, which the
+// shipped catalogue always has, takes its place, and the log says so. The records and the
+// globals then name what is applied, and so does the metadata of a picture saved with it.
+template <class Record>
+Record usable(const char* kind, const Record& wanted, bool (SqLiteManager::*byId)(Record&, int), int fallbackId) {
+    const std::string path = FXManager::archivePath(kind, wanted.key);
+    if (wanted.key.empty() || !isDamaged(path)) return wanted;
+    Record fallback;
+    if (!(SqLiteManager::getInstance().*byId)(fallback, fallbackId) || fallback.key == wanted.key) return wanted;
+    eng::log::info("effect host: the effect archive " + path + " is damaged; \"" + fallback.key +
+                   "\" is applied in its place");
+    return fallback;
+}
+
+Film usableFilm(const Film& film) { return usable("film/", film, &SqLiteManager::getFilmByID, kFallbackFilm); }
+Fx usableFX(const Fx& fx) { return usable("fx/", fx, &SqLiteManager::getFXByID, kFallbackFX); }
+Border usableBorder(const Border& border) {
+    return usable("border/", border, &SqLiteManager::getBorderByID, kFallbackBorder);
+}
+
+template <class Record>
+std::string usableKey(const std::string& key, Record (*usableRecord)(const Record&)) {
+    Record wanted;
+    wanted.key = key;
+    return usableRecord(wanted).key;
 }
 
 uint32_t freshSeed() {
@@ -92,6 +118,18 @@ std::optional<std::string> FXManager::global(const char* name) { return interpre
 
 // --- status and records
 
+std::string FXManager::archivePath(const char* kind, const std::string& key) {
+    return FileManager::getInstance().getFXPath() + kind + key + ".zph";
+}
+
+std::string FXManager::archiveProblem(const char* kind, const std::string& key) {
+    const std::string path = archivePath(kind, key);
+    if (key.empty() || !eng::FileUtils::getInstance().isFileExist(path)) return "the effect archive " + path + " is missing";
+    if (!FileManager::getInstance().isArchiveReadable(path))
+        return "the effect archive " + path + " is damaged: it is not an archive that can be read";
+    return {};
+}
+
 std::string FXManager::luaStatus() {
     interpreter_->beginOperation();
     return interpreter_->evaluate("return _VERSION", "").value_or("");
@@ -122,9 +160,9 @@ bool FXManager::initStructs(const Film& film, const Fx& fx, const Border& border
     unmountArchive("film/", film_.key);
     unmountArchive("fx/", fx_.key);
     unmountArchive("border/", border_.key);
-    film_ = film;
-    fx_ = fx;
-    border_ = border;
+    film_ = usableFilm(film);
+    fx_ = usableFX(fx);
+    border_ = usableBorder(border);
     mountFilmFX(film_.key);
     mountFXFX(fx_.key);
     return mountBorderFX(border_.key);
@@ -193,7 +231,8 @@ void FXManager::changeRenderSize(RenderManager& pipe, const std::string& size) {
     pipe.setUniformTextureCutted("uTexture", size == "lo", borderRect_, borderSize_);
 }
 
-void FXManager::onFilmChanged(RenderManager& pipe, const std::string& key) {
+void FXManager::onFilmChanged(RenderManager& pipe, const std::string& wantedKey) {
+    const std::string key = usableKey(wantedKey, usableFilm);
     script::Interpreter& lua = *interpreter_;
     lua.beginOperation();
     const std::optional<std::string> current = global("filmkey");
@@ -205,7 +244,8 @@ void FXManager::onFilmChanged(RenderManager& pipe, const std::string& key) {
     lua.run("showRenderCache()", "");
 }
 
-void FXManager::onFXChanged(RenderManager& pipe, const std::string& key) {
+void FXManager::onFXChanged(RenderManager& pipe, const std::string& wantedKey) {
+    const std::string key = usableKey(wantedKey, usableFX);
     script::Interpreter& lua = *interpreter_;
     lua.beginOperation();
     const std::optional<std::string> previous = global("fxkey");
@@ -224,7 +264,8 @@ void FXManager::onFXChanged(RenderManager& pipe, const std::string& key) {
     lua.run("render = nil", "");
 }
 
-void FXManager::onBorderChanged(RenderManager& pipe, const std::string& key, bool thumbnail) {
+void FXManager::onBorderChanged(RenderManager& pipe, const std::string& wantedKey, bool thumbnail) {
+    const std::string key = usableKey(wantedKey, usableBorder);
     script::Interpreter& lua = *interpreter_;
     lua.beginOperation();
     lua.setGlobalString("rendersize", "lo/");

@@ -29,6 +29,13 @@ public:
     FXManager(const FXManager&) = delete;
     FXManager& operator=(const FXManager&) = delete;
 
+    // The archive of an effect of a kind ("film/", "fx/", "border/") in the effects directory.
+    static std::string archivePath(const char* kind, const std::string& key);
+    // Why the archive of an effect cannot serve ("the effect archive PATH is missing" or "...
+    // is damaged"), empty when it can. develop refuses to go on without it; the host's own
+    // operations fall back on the kind's first effect instead.
+    static std::string archiveProblem(const char* kind, const std::string& key);
+
     // The interpreter's version text ("Lua 5.3"), as a check that it works.
     std::string luaStatus();
 
@@ -38,8 +45,12 @@ public:
     bool initStructs();
     // The same with the given effects instead of the current preset's: a development that
     // names its effects starts with them rather than loading the preset's and replacing them.
+    // Here and in the change operations below, an effect whose archive is damaged gives way to
+    // its kind's first effect (10001, 20001, 30001), with a notice in the log; the records and
+    // the key globals name what is applied.
     bool initStructs(const Film& film, const Fx& fx, const Border& border);
-    // Mount the archive of the kind and key when the file exists; whether it exists.
+    // Mount the archive of the kind and key when the file exists and can be read; whether it
+    // could be mounted.
     bool mountFilmFX(const std::string& key);
     bool mountFXFX(const std::string& key);
     bool mountBorderFX(const std::string& key);

@@ -99,6 +99,13 @@ int FileManager::unmountFilePhysFS(const std::string& archivePath) {
     return PHYSFS_getLastErrorCode();
 }
 
+bool FileManager::isArchiveReadable(const std::string& archivePath) {
+    if (PHYSFS_getMountPoint(archivePath.c_str())) return true;
+    if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return false;
+    PHYSFS_unmount(archivePath.c_str());
+    return true;
+}
+
 std::string FileManager::getStringPhysFS(const std::string& entryName) {
     PHYSFS_File* file = PHYSFS_openRead(entryName.c_str());
     if (!file) return {};

@@ -33,6 +33,9 @@ public:
     // Mounted archives share one name space at the virtual root, later ones after earlier ones.
     int mountFilePhysFS(const std::string& archivePath);
     int unmountFilePhysFS(const std::string& archivePath);
+    // Whether the virtual file system can open the archive at all: a damaged one (random
+    // bytes, cut short) it cannot. The check mounts it for a moment unless it is mounted.
+    bool isArchiveReadable(const std::string& archivePath);
     // Entry names are virtual paths without a leading "/". Empty when the entry cannot be read;
     // the text ends at the entry's first zero byte.
     std::string getStringPhysFS(const std::string& entryName);

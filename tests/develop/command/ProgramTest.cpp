@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "MakePicture.h"
 #include "PhotoExif.h"
@@ -228,6 +229,47 @@ TEST(DevelopProgram, AnInputThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
             EXPECT_TRUE(fs::exists(c.developed)) << c.what;
         }
     }
+}
+
+TEST(DevelopProgram, ADamagedEffectArchiveFailsTheRunNamingItAndWritesNothing) {
+    testing_support::TempDir dir;
+    writeFile(dir / "photo.jpg", eng::encodeJPEG(quarters(60, 80), 90));
+    const std::string photo = quoted(dir / "photo.jpg");
+    // The first run installs the shipped effects; later runs find them in place.
+    ASSERT_EQ(develop(dir, photo + " -o " + quoted(dir / "first.jpg") + " --size lo").status, 0);
+    struct Case {
+        const char* what;
+        const char* archive; // below the effects directory
+        bool cut;            // cut in half, else replaced by random bytes of the same length
+    };
+    const Case cases[] = {
+        {"film, random bytes", "film/warm.zph", false},
+        {"FX, cut short", "fx/grain.zph", true},
+        {"border, cut short", "border/classic.zph", true},
+    };
+    std::mt19937 random(9);
+    for (const Case& c : cases) {
+        const std::string archive = dir / "data/fx/" + c.archive;
+        const eng::Bytes original = readFile(archive);
+        ASSERT_GT(original.size(), 1000u) << c.what;
+        eng::Bytes damaged(original.begin(), original.begin() + ptrdiff_t(original.size() / 2));
+        if (!c.cut) {
+            damaged.resize(original.size());
+            for (uint8_t& b : damaged) b = uint8_t(random());
+        }
+        writeFile(archive, damaged);
+        fs::remove(dir / "out.jpg");
+        const Outcome r =
+            develop(dir, photo + " -o " + quoted(dir / "out.jpg") + " --film warm --fx grain --border classic --size lo");
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(archive + " is damaged"), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out.jpg")) << c.what;
+        writeFile(archive, original);
+    }
+    // Mended, the same run goes through.
+    EXPECT_EQ(develop(dir, photo + " -o " + quoted(dir / "out.jpg") + " --film warm --fx grain --border classic --size lo")
+                  .status,
+              0);
 }
 
 } // namespace

@@ -3,14 +3,20 @@
 // and in the scripts' globals, and errors raised out of the operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
 #include "EffectHostFixture.h"
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
 #include "fx/host/FXManager.h"
 #include "fx/names/EntryNames.h"
 #include "fx/render/ImageManager.h"
 #include "fx/render/RenderManager.h"
 #include "fx/render/RenderPipe.h"
+#include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
 
 using fxhosttest::EffectHostTest;
@@ -315,4 +321,45 @@ TEST_F(HostTest, AFailingScriptRaisesOutOfTheOperationAndTheHostGoesOn) {
     // A statement whose function is missing.
     lua().run("changeRenderSize = nil", "=test");
     EXPECT_THROW(host().changeRenderSize(pipe, "lo"), script::ScriptError);
+}
+
+TEST_F(HostTest, ADamagedArchiveGivesWayToTheKindsFirstEffectWithANotice) {
+    // The film replaced by random bytes, the probe border cut short.
+    const std::string film = data / "fx/film/warm.zph", border = data / "fx/border/probe.zph";
+    std::mt19937 random(5);
+    std::string noise(2000, 0);
+    for (char& c : noise) c = char(random());
+    eng::FileUtils::getInstance().writeStringToFile(noise, film);
+    const std::string probe = eng::FileUtils::getInstance().getStringFromFile(border);
+    ASSERT_GT(probe.size(), 100u);
+    std::filesystem::resize_file(border, probe.size() / 2);
+    auto noticed = [](const std::string& path, const std::string& instead) {
+        const auto& lines = eng::log::lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(path) != std::string::npos && line.find("\"" + instead + "\"") != std::string::npos;
+        });
+    };
+
+    SqLiteManager& db = SqLiteManager::getInstance();
+    Film warm;
+    Fx clean;
+    Border probeBorder;
+    ASSERT_TRUE(db.getFilmByKey(warm, "warm") && db.getFXByKey(clean, "clean") && db.getBorderByKey(probeBorder, "probe"));
+    EXPECT_TRUE(host().initStructs(warm, clean, probeBorder));
+    // What the records name is what is applied, so a picture's metadata tells the truth.
+    EXPECT_EQ(host().getFilm().key, "neutral");
+    EXPECT_EQ(host().getFX().key, "clean");
+    EXPECT_EQ(host().getBorder().key, "none");
+    EXPECT_TRUE(readable("lut.png", "neutral"));
+    EXPECT_TRUE(readable("border.lua", "none"));
+    EXPECT_TRUE(noticed(film, "neutral"));
+    EXPECT_TRUE(noticed(border, "none"));
+
+    // The screens' changes give way too: the probe border's script never runs.
+    openRenderer();
+    host().onBorderChanged(pipe, "probe", false);
+    host().onFilmChanged(pipe, "warm");
+    EXPECT_EQ(lua().getGlobalString("borderkey"), "none");
+    EXPECT_EQ(lua().getGlobalString("filmkey"), "neutral");
+    EXPECT_TRUE(lua().isGlobalNil("runs"));
 }
