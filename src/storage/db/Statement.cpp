@@ -11,6 +11,9 @@ std::string messageOf(sqlite3* db, int code) {
     return text ? text : sqlite3_errstr(code);
 }
 
+// Long enough for another process's installation of the catalogue to finish.
+constexpr int kBusyTimeoutMs = 10000;
+
 } // namespace
 
 bool isDone(int resultCode) { return resultCode == SQLITE_DONE || resultCode == SQLITE_OK; }
@@ -24,6 +27,9 @@ Connection::Connection(const std::string& path, Mode mode) {
         db_ = nullptr;
         throw SqlError(rc, message);
     }
+    // Other processes use the same catalogue (the application beside `orvelline develop`, or
+    // several develops): a writer waits for another's lock to end instead of failing at once.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Connection::~Connection() { sqlite3_close(db_); }

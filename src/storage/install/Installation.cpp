@@ -1,5 +1,13 @@
 #include "storage/install/Installation.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "storage/db/CatalogueInstall.h"
 #include "storage/db/SettingsManager.h"
@@ -20,11 +28,52 @@ InstallOutcome failed(InstallOutcome outcome, std::string error) {
     return outcome;
 }
 
+// An exclusive lock on the data directory itself, held for the life of the object and
+// released by the system when the process ends, however it ends. Locking the directory
+// rather than a file in it works in a directory nothing can be written to as well.
+class DataDirectoryLock {
+public:
+    explicit DataDirectoryLock(const std::string& dir) {
+        if (!eng::FileUtils::getInstance().createDirectory(dir)) {
+            error_ = "cannot create the data directory " + dir;
+            return;
+        }
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int rc = fd_ < 0 ? -1 : 0;
+        if (rc == 0)
+            while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+        if (rc != 0) error_ = "cannot lock the data directory " + dir + ": " + std::generic_category().message(errno);
+    }
+    ~DataDirectoryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DataDirectoryLock(const DataDirectoryLock&) = delete;
+    DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
+
+    // Empty when the lock is held.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+const char* planText(InstallPlan plan) { return plan == InstallPlan::FirstRun ? "first run" : "update"; }
+
 } // namespace
 
 InstallOutcome installShippedContent(const std::string& versionCode, const std::string& versionName) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     const std::string live = SqLiteManager::cataloguePath();
+
+    // Several starts may meet on one data directory (the application and develop, or a batch
+    // of develops): one installs while the others wait here, then find the installation done.
+    // Every decision below is taken under the lock.
+    DataDirectoryLock lock(files.getWritablePath());
+    if (!lock.error().empty()) return failed(InstallOutcome{}, "cannot install the catalogue " + live + ": " + lock.error());
+    // A connection opened before the lock may be on a file another start has since replaced.
+    if (SqLiteManager::isCreated()) SqLiteManager::getInstance().reopen();
 
     // The catalogue is opened only once it is known to exist: opening a missing one ends
     // the process.
@@ -61,5 +110,7 @@ InstallOutcome installShippedContent(const std::string& versionCode, const std::
     if (!db.updateKeyValue("Settings", "versioncode", versionCode) ||
         !db.updateKeyValue("Settings", "versionname", versionName))
         return failed(outcome, "cannot store the installed version in the catalogue " + live);
+    eng::log::info("installed the shipped catalogue and effects of version " + versionCode + " (" +
+                   planText(outcome.plan) + ") in " + files.getWritablePath());
     return outcome;
 }

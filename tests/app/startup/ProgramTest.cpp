@@ -1,5 +1,6 @@
 // Start-up through the real program: `orvelline --headless --script FILE` on a fresh data
-// directory with the built assets, and on a data directory where nothing can be written.
+// directory with the built assets, on a data directory where nothing can be written, and
+// several first runs of `orvelline develop` at once on one data directory.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,8 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "MakePicture.h"
 #include "Program.h"
 #include "TempDir.h"
 
@@ -72,4 +77,40 @@ TEST(StartupProgram, UnwritableCatalogueEndsWithAMessageAndAFailureStatus) {
             << c.what << " printed: " << r.output;
         EXPECT_EQ(r.output.find("expect-file"), std::string::npos) << c.what << ": the script went on";
     }
+}
+
+TEST(StartupProgram, ConcurrentFirstRunsAllSucceedWithOneInstallation) {
+    testing_support::TempDir dir;
+    const eng::Bytes png = eng::encodePNG(testing_support::solidPicture(30, 40, {200, 120, 60, 255}));
+    std::ofstream(dir / "photo.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    // The application and seven develops on one fresh data directory, released together.
+    constexpr int kRuns = 8;
+    std::vector<RunResult> runs(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> threads;
+    auto output = [&](int i) { return dir / ("out" + std::to_string(i) + ".jpg"); };
+    for (int i = 0; i < kRuns; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            runs[size_t(i)] =
+                i == 0 ? runHeadlessScript(dir / "data", dir / "script.txt",
+                                           "wait 1\nexpect-setting versioncode " BUILD_VERSION_CODE "\n")
+                       : testing_support::runOrvelline("develop '" + (dir / "photo.png") + "' -o '" + output(i) +
+                                                       "' --size lo --data-dir '" + (dir / "data") + "'");
+        });
+    for (std::thread& t : threads) t.join();
+
+    int installations = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        EXPECT_EQ(runs[size_t(i)].status, 0) << "run " << i << ": " << runs[size_t(i)].output;
+        if (i > 0) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(output(i))) << "run " << i;
+        }
+        for (size_t at = 0; (at = runs[size_t(i)].output.find("installed the shipped catalogue", at)) != std::string::npos;
+             ++at)
+            ++installations;
+    }
+    EXPECT_EQ(installations, 1);
 }
