@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+
 namespace eng {
 
 struct ZipReader::Impl {
@@ -28,37 +30,45 @@ struct ZipReader::Impl {
         return true;
     }
 
-    bool read(zip_int64_t index, Bytes& out, uint64_t maxSize) const {
-        out.clear();
+    bool stream(zip_int64_t index, const ZipReader::Sink& sink, uint64_t maxSize) const {
         if (index < 0 || index >= count) return false;
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-        // The declared size is checked before anything is inflated, and no more than it is
-        // ever read: an entry that lies about its size cannot fill memory.
+        // The declared size is checked before anything is inflated, but it is only a claim: the
+        // bytes are read in bounded pieces, so an entry that declares gigabytes and holds a few
+        // bytes costs a few bytes, and no more than it declares is ever read.
         if (st.size > maxSize) return false;
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file) return false;
         bool ok = true;
-        try {
-            out.resize(size_t(st.size));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        uint8_t piece[64 * 1024];
         uint64_t done = 0;
         while (ok && done < st.size) {
-            const zip_int64_t n = zip_fread(file, out.data() + done, st.size - done);
+            const zip_int64_t n = zip_fread(file, piece, std::min<uint64_t>(sizeof piece, st.size - done));
             if (n <= 0) ok = false;
-            else done += uint64_t(n);
+            else {
+                done += uint64_t(n);
+                ok = sink(piece, size_t(n));
+            }
         }
         // One more read reaches the end of the entry, where libzip compares the checksum;
         // data beyond the declared size is an error too.
-        if (ok) {
-            uint8_t extra;
-            ok = zip_fread(file, &extra, 1) == 0;
-        }
+        if (ok) ok = zip_fread(file, piece, 1) == 0;
         ok = zip_fclose(file) == 0 && ok;
-        if (!ok) out.clear();
+        return ok;
+    }
+
+    bool read(zip_int64_t index, Bytes& out, uint64_t maxSize) const {
+        out.clear();
+        const bool ok = stream(
+            index,
+            [&](const uint8_t* data, size_t size) {
+                out.insert(out.end(), data, data + size);
+                return true;
+            },
+            maxSize);
+        if (!ok) Bytes().swap(out);
         return ok;
     }
 };
@@ -101,6 +111,8 @@ bool ZipReader::nextEntry(Entry& entry) {
 }
 
 bool ZipReader::readCurrent(Bytes& out, uint64_t maxSize) { return impl_->read(index_, out, maxSize); }
+
+bool ZipReader::streamCurrent(const Sink& sink, uint64_t maxSize) { return impl_->stream(index_, sink, maxSize); }
 
 bool ZipReader::readEntry(const std::string& name, Bytes& out, uint64_t maxSize) {
     out.clear();

@@ -1,5 +1,6 @@
 #pragma once
 // Reads a zip archive held in memory, entry by entry, in the archive's own order.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,8 +26,13 @@ public:
     bool firstEntry(Entry& entry);
     bool nextEntry(Entry& entry);
     // The current entry's uncompressed bytes; false when they cannot be read (corrupt,
-    // wrong checksum, or larger than maxSize).
+    // wrong checksum, declared larger than maxSize, or other than their declared size).
+    // Memory grows with the bytes that arrive, never with the size an entry declares.
     bool readCurrent(Bytes& out, uint64_t maxSize = uint64_t(1) << 31);
+    // The same bytes handed to `sink` in pieces of at most 64 KiB as they are inflated; the
+    // sink returns false to stop. When this returns false, what the sink got is not the entry.
+    using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+    bool streamCurrent(const Sink& sink, uint64_t maxSize = uint64_t(1) << 31);
 
     // Looks an entry up by name.
     bool readEntry(const std::string& name, Bytes& out, uint64_t maxSize = uint64_t(1) << 31);

@@ -124,16 +124,25 @@ eng::Bytes FileManager::getBinaryPhysFS(const std::string& entryName) {
 }
 
 bool FileManager::extractZipFile(const std::string& sourceDir, const std::string& targetDir,
-                                 const std::string& fileName, bool deleteSource) {
+                                 const std::string& fileName, bool deleteSource, uint64_t maxUnpackedBytes) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     const std::string source = sourceDir + fileName;
     const auto zip = eng::ZipReader::open(files.getDataFromFile(source));
     if (!zip) return false;
+
+    // An archive that would unpack to more than the limit is refused before anything is
+    // written. The declared sizes are a safe measure: no entry is read past what it declares.
+    uint64_t declared = 0;
+    eng::ZipReader::Entry entry;
+    for (bool more = zip->firstEntry(entry); more; more = zip->nextEntry(entry)) {
+        if (entry.isSymlink || !staysInside(entry.name)) continue;
+        declared += entry.isDirectory ? 0 : entry.size;
+        if (declared > maxUnpackedBytes) return false;
+    }
+
     const std::string target = withTrailingSlash(targetDir);
     if (!files.createDirectory(target)) return false;
-
     bool ok = true;
-    eng::ZipReader::Entry entry;
     for (bool more = zip->firstEntry(entry); more; more = zip->nextEntry(entry)) {
         if (entry.isSymlink || !staysInside(entry.name)) continue;
         const std::string destination = target + entry.name;
@@ -143,12 +152,23 @@ bool FileManager::extractZipFile(const std::string& sourceDir, const std::string
         }
         // Only directory entries make directories: a file listed before its directory is left out.
         if (!files.isDirectoryExist(destination.substr(0, destination.rfind('/') + 1))) continue;
-        eng::Bytes content;
-        if (!zip->readCurrent(content)) {
+        // Each entry goes to the disk as it is inflated, in pieces, and appears under its
+        // name only when it was read whole with the right checksum.
+        bool damaged = false;
+        const bool written = eng::replaceFile(destination, [&](int fd, const std::string&) {
+            bool writeFailed = false;
+            const bool read = zip->streamCurrent([&](const uint8_t* data, size_t size) {
+                writeFailed = !eng::writeAll(fd, data, size);
+                return !writeFailed;
+            });
+            damaged = !read && !writeFailed;
+            return read;
+        });
+        if (damaged) {
             ok = false; // a damaged archive: what follows cannot be trusted either
             break;
         }
-        ok = eng::writeFileAtomically(destination, content) && ok;
+        ok = written && ok;
     }
     if (ok && deleteSource) ok = removeWritableFile(source);
     return ok;

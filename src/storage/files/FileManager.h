@@ -2,6 +2,7 @@
 // Where the application keeps its files: the directories every screen uses, the search
 // paths handed to the engine, the read-only virtual file tree that effect archives are
 // mounted into, and unpacking, copying and deleting single files.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,12 @@ public:
     // (absolute names, "..", backslashes, symbolic links) are skipped, as are files whose
     // directory has not been created by an earlier directory entry. Files appear under their
     // final name only when complete. False when the archive cannot be opened or read, when a
-    // file cannot be written, or, with deleteSource, when the source cannot be removed (files
-    // in the read-only asset root never can).
+    // file cannot be written, when the files would take more than maxUnpackedBytes (nothing is
+    // written then), or, with deleteSource, when the source cannot be removed (files in the
+    // read-only asset root never can).
+    static constexpr uint64_t kMaxUnpackedBytes = uint64_t(1) << 30; // the shipped effects: 8 MB
     bool extractZipFile(const std::string& sourceDir, const std::string& targetDir, const std::string& fileName,
-                        bool deleteSource);
+                        bool deleteSource, uint64_t maxUnpackedBytes = kMaxUnpackedBytes);
     // Copies sourceDir + fileName to targetDir + fileName, creating targetDir; false when
     // nothing could be read or the write failed.
     bool copyFile(const std::string& sourceDir, const std::string& targetDir, const std::string& fileName);

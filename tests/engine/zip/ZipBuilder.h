@@ -12,6 +12,31 @@
 
 namespace test_zip {
 
+// Rewrites the uncompressed size that the named entry declares, in its local header and in
+// the central directory, leaving its data and checksum as they are: the lie of a hostile zip.
+inline void declareSize(eng::Bytes& archive, const std::string& name, uint32_t size) {
+    auto u16 = [&](size_t at) { return size_t(archive[at]) | size_t(archive[at + 1]) << 8; };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) archive[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    auto names = [&](size_t at, size_t lengthAt, size_t nameAt) {
+        return at + nameAt + name.size() <= archive.size() && u16(at + lengthAt) == name.size() &&
+               std::memcmp(&archive[at + nameAt], name.data(), name.size()) == 0;
+    };
+    int patched = 0;
+    for (size_t at = 0; at + 46 <= archive.size(); ++at) {
+        if (archive[at] != 'P' || archive[at + 1] != 'K') continue;
+        if (archive[at + 2] == 3 && archive[at + 3] == 4 && names(at, 26, 30)) {
+            put32(at + 22, size);
+            ++patched;
+        } else if (archive[at + 2] == 1 && archive[at + 3] == 2 && names(at, 28, 46)) {
+            put32(at + 24, size);
+            ++patched;
+        }
+    }
+    if (patched != 2) throw std::runtime_error("declareSize: no entry " + name);
+}
+
 class ZipBuilder {
 public:
     ZipBuilder() {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "ZipBuilder.h"
 #include "engine/zip/ZipReader.h"
 
 using eng::Bytes;
 using eng::ZipReader;
 using test_zip::ZipBuilder;
+using test_zip::declareSize;
 
 namespace {
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -93,5 +96,34 @@ TEST(ZipReader, ChecksumMismatchFailsTheRead) {
     EXPECT_TRUE(reader->readEntry("good.txt", data));
     EXPECT_EQ(text(data), "GOOD-CONTENT");
     EXPECT_FALSE(reader->readEntry("bad.txt", data));
+    EXPECT_TRUE(data.empty());
+}
+
+namespace {
+
+long peakResidentKiB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// An entry may declare any size; only the bytes that arrive take memory. The sizes are
+// below the reader's limit, so only reading in pieces keeps them from being allocated.
+TEST(ZipReader, DeclaredSizesThatLieCostOnlyTheBytesThatArrive) {
+    Bytes archive = ZipBuilder().file("small.txt", std::string(1000, 's')).file("big.bin", std::string(1000, 'b')).bytes();
+    declareSize(archive, "big.bin", 1800u * 1000 * 1000);
+    declareSize(archive, "small.txt", 10);
+    ASSERT_LT(archive.size(), 1000u);
+    const auto reader = ZipReader::open(archive);
+    ASSERT_TRUE(reader);
+    const long before = peakResidentKiB();
+    Bytes data;
+    EXPECT_FALSE(reader->readEntry("big.bin", data));
+    EXPECT_TRUE(data.empty());
+    EXPECT_LT(peakResidentKiB() - before, 64 * 1024) << "KiB more at the peak";
+    // Declaring less than it holds is refused too: nothing beyond the declared size is read.
+    EXPECT_FALSE(reader->readEntry("small.txt", data));
     EXPECT_TRUE(data.empty());
 }

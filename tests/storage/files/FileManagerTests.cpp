@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "../../engine/zip/ZipBuilder.h"
@@ -186,6 +188,44 @@ TEST_F(FileManagerTest, BrokenArchivesFailWithoutHalfWrittenFiles) {
     EXPECT_FALSE(manager().extractZipFile(writable(), out, "damaged.zip", true));
     EXPECT_EQ(files().listDirectory(out), (Names{"first.txt"}));
     EXPECT_TRUE(files().isFileExist(writable() + "damaged.zip")); // kept for another try
+}
+
+// Hostile archives: sizes that lie, and more than the limit in all. None may cost the memory
+// it declares, and none leaves a file behind.
+TEST_F(FileManagerTest, ArchivesThatDeclareTooMuchOrLieAboutSizesWriteNothing) {
+    auto lying = [](uint32_t declared) {
+        Bytes archive = ZipBuilder().file("fx.zph", std::string(1000, 'f')).bytes();
+        test_zip::declareSize(archive, "fx.zph", declared);
+        return archive;
+    };
+    const Bytes three = ZipBuilder().file("a", std::string(1000, 'a')).file("b", std::string(1000, 'b'))
+                            .file("c", std::string(1000, 'c')).bytes();
+    struct Case {
+        const char* what;
+        Bytes archive;
+        uint64_t limit;
+    };
+    const std::vector<Case> cases{
+        {"an entry declaring more than the limit", lying(1800u * 1000 * 1000), FileManager::kMaxUnpackedBytes},
+        {"an entry declaring much more than it holds", lying(900u * 1000 * 1000), FileManager::kMaxUnpackedBytes},
+        {"an entry declaring less than it holds", lying(10), FileManager::kMaxUnpackedBytes},
+        {"entries more than the limit together", three, 2999},
+    };
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(writable() + "bundle.zip", c.archive);
+        const std::string out = dir_ / "out/";
+        EXPECT_FALSE(manager().extractZipFile(writable(), out, "bundle.zip", true, c.limit));
+        EXPECT_TRUE(!files().isDirectoryExist(out) || files().listDirectory(out).empty());
+        EXPECT_TRUE(files().isFileExist(writable() + "bundle.zip"));
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - before, 64 * 1024) << "KiB more at the peak";
+    }
+    EXPECT_TRUE(manager().extractZipFile(writable(), dir_ / "out/", "bundle.zip", true, 3000)); // the limit itself
+    EXPECT_EQ(files().listDirectory(dir_ / "out/"), (Names{"a", "b", "c"}));
 }
 
 TEST_F(FileManagerTest, CopyFile) {
