@@ -25,23 +25,23 @@
 namespace java {
 
 // The three classes of the application's Java part.
-inline constexpr const char* CAMERA_CONTROL = "com/zephra/orvelline/CameraControl";
-inline constexpr const char* UTILS = "com/zephra/orvelline/Utils";
-inline constexpr const char* COUNTRY_DETECTOR = "com/zephra/orvelline/CountryDetector";
+inline constexpr const char* kCameraControl = "com/zephra/orvelline/CameraControl";
+inline constexpr const char* kUtils = "com/zephra/orvelline/Utils";
+inline constexpr const char* kCountryDetector = "com/zephra/orvelline/CountryDetector";
 
 template <class T> struct TypeCode; // only the mapped types have one
-template <> struct TypeCode<void> { static constexpr const char* code = "V"; };
-template <> struct TypeCode<bool> { static constexpr const char* code = "Z"; };
-template <> struct TypeCode<int> { static constexpr const char* code = "I"; };
-template <> struct TypeCode<float> { static constexpr const char* code = "F"; };
-template <> struct TypeCode<std::string> { static constexpr const char* code = "Ljava/lang/String;"; };
-template <> struct TypeCode<std::span<const uint8_t>> { static constexpr const char* code = "[B"; };
-template <> struct TypeCode<eng::Bytes> { static constexpr const char* code = "[B"; };
-template <> struct TypeCode<std::vector<std::string>> { static constexpr const char* code = "[Ljava/lang/String;"; };
+template <> struct TypeCode<void> { static constexpr const char* kCode = "V"; };
+template <> struct TypeCode<bool> { static constexpr const char* kCode = "Z"; };
+template <> struct TypeCode<int> { static constexpr const char* kCode = "I"; };
+template <> struct TypeCode<float> { static constexpr const char* kCode = "F"; };
+template <> struct TypeCode<std::string> { static constexpr const char* kCode = "Ljava/lang/String;"; };
+template <> struct TypeCode<std::span<const uint8_t>> { static constexpr const char* kCode = "[B"; };
+template <> struct TypeCode<eng::Bytes> { static constexpr const char* kCode = "[B"; };
+template <> struct TypeCode<std::vector<std::string>> { static constexpr const char* kCode = "[Ljava/lang/String;"; };
 
 template <class Sig> struct Signature;
 template <class R, class... A> struct Signature<R(A...)> {
-    static std::string text() { return std::string("(") + (std::string() + ... + TypeCode<A>::code) + ")" + TypeCode<R>::code; }
+    static std::string text() { return std::string("(") + (std::string() + ... + TypeCode<A>::kCode) + ")" + TypeCode<R>::kCode; }
 };
 
 // The JNI signature that a C++ signature stands for: signatureOf<void(std::string, int)>()

@@ -16,40 +16,40 @@ TEST(JavaRegistry, CppSignaturesStandForTheirJniSignatures) {
 TEST(JavaRegistry, FindsARegisteredMethodByClassNameAndSignature) {
     JavaRegistry& registry = JavaRegistry::getInstance();
     int calls = 0;
-    ASSERT_TRUE(registry.registerMethod<void(std::string, int)>(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V",
+    ASSERT_TRUE(registry.registerMethod<void(std::string, int)>(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V",
                                                                 [&](std::string text, int duration) {
                                                                     calls += duration;
                                                                     EXPECT_EQ(text, "hello");
                                                                 }));
-    auto* method = registry.find<void(std::string, int)>(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V");
+    auto* method = registry.find<void(std::string, int)>(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V");
     ASSERT_NE(method, nullptr);
     (*method)("hello", 1200);
     EXPECT_EQ(calls, 1200);
 
     // Any part of the key that differs is another method.
-    EXPECT_EQ((registry.find<void(std::string, int)>(java::CAMERA_CONTROL, "showSnackbar", "(Ljava/lang/String;I)V")), nullptr);
-    EXPECT_EQ((registry.find<void(std::string, int)>(java::UTILS, "showSnackBar", "(Ljava/lang/String;I)V")), nullptr);
-    EXPECT_EQ((registry.find<void(std::string)>(java::UTILS, "showSnackbar", "(Ljava/lang/String;)V")), nullptr);
+    EXPECT_EQ((registry.find<void(std::string, int)>(java::kCameraControl, "showSnackbar", "(Ljava/lang/String;I)V")), nullptr);
+    EXPECT_EQ((registry.find<void(std::string, int)>(java::kUtils, "showSnackBar", "(Ljava/lang/String;I)V")), nullptr);
+    EXPECT_EQ((registry.find<void(std::string)>(java::kUtils, "showSnackbar", "(Ljava/lang/String;)V")), nullptr);
 
-    registry.unregisterMethod(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V");
-    EXPECT_FALSE(registry.contains(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V"));
+    registry.unregisterMethod(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V");
+    EXPECT_FALSE(registry.contains(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V"));
 }
 
 TEST(JavaRegistry, LookupWithAnotherCppTypeMisses) {
     JavaRegistry& registry = JavaRegistry::getInstance();
-    ASSERT_TRUE(registry.registerMethod<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;",
+    ASSERT_TRUE(registry.registerMethod<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;",
                                                        [] { return std::string("7"); }));
-    EXPECT_EQ(registry.find<int()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;"), nullptr);
-    EXPECT_EQ(registry.find<std::string(std::string)>(java::UTILS, "getVersionCode", "()Ljava/lang/String;"), nullptr);
-    ASSERT_NE(registry.find<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;"), nullptr);
+    EXPECT_EQ(registry.find<int()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;"), nullptr);
+    EXPECT_EQ(registry.find<std::string(std::string)>(java::kUtils, "getVersionCode", "()Ljava/lang/String;"), nullptr);
+    ASSERT_NE(registry.find<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;"), nullptr);
 }
 
 TEST(JavaRegistry, RegistrationWithAMismatchedSignatureIsRefused) {
     JavaRegistry& registry = JavaRegistry::getInstance();
-    EXPECT_FALSE(registry.registerMethod<int()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;", [] { return 1; }));
-    EXPECT_FALSE(registry.registerMethod<void(bool)>(java::CAMERA_CONTROL, "setCameraFlash", "(I)V", [](bool) {}));
-    EXPECT_FALSE(registry.registerMethod<void()>(java::CAMERA_CONTROL, "startCamera", "()V", std::function<void()>()));
-    EXPECT_FALSE(registry.contains(java::UTILS, "getVersionCode", "()Ljava/lang/String;"));
-    EXPECT_FALSE(registry.contains(java::CAMERA_CONTROL, "setCameraFlash", "(I)V"));
-    EXPECT_FALSE(registry.contains(java::CAMERA_CONTROL, "startCamera", "()V"));
+    EXPECT_FALSE(registry.registerMethod<int()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;", [] { return 1; }));
+    EXPECT_FALSE(registry.registerMethod<void(bool)>(java::kCameraControl, "setCameraFlash", "(I)V", [](bool) {}));
+    EXPECT_FALSE(registry.registerMethod<void()>(java::kCameraControl, "startCamera", "()V", std::function<void()>()));
+    EXPECT_FALSE(registry.contains(java::kUtils, "getVersionCode", "()Ljava/lang/String;"));
+    EXPECT_FALSE(registry.contains(java::kCameraControl, "setCameraFlash", "(I)V"));
+    EXPECT_FALSE(registry.contains(java::kCameraControl, "startCamera", "()V"));
 }

@@ -70,9 +70,9 @@ TEST(LinuxHost, RegistersTheVersionAndTheRegionQuestion) {
     setLocaleEnvironment(nullptr, nullptr, "en_US.UTF-8");
     registerLinuxHost();
     JavaRegistry& registry = JavaRegistry::getInstance();
-    auto* code = registry.find<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;");
-    auto* name = registry.find<std::string()>(java::UTILS, "getVersionName", "()Ljava/lang/String;");
-    auto* region = registry.find<bool()>(java::COUNTRY_DETECTOR, "isGDPRCountry", "()Z");
+    auto* code = registry.find<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;");
+    auto* name = registry.find<std::string()>(java::kUtils, "getVersionName", "()Ljava/lang/String;");
+    auto* region = registry.find<bool()>(java::kCountryDetector, "isGDPRCountry", "()Z");
     ASSERT_TRUE(code && name && region);
     EXPECT_EQ((*code)(), BUILD_VERSION_CODE);
     EXPECT_EQ((*name)(), BUILD_VERSION_NAME);
@@ -81,6 +81,6 @@ TEST(LinuxHost, RegistersTheVersionAndTheRegionQuestion) {
     eng::Config::getInstance().set("privacy.consent_region", "true");
     EXPECT_TRUE((*region)());
     // What the host does not implement yet stays missing.
-    EXPECT_FALSE(registry.contains(java::CAMERA_CONTROL, "startCamera", "()V"));
-    EXPECT_FALSE(registry.contains(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V"));
+    EXPECT_FALSE(registry.contains(java::kCameraControl, "startCamera", "()V"));
+    EXPECT_FALSE(registry.contains(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V"));
 }

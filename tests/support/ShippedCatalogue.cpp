@@ -60,12 +60,12 @@ ShippedAssets::ShippedAssets() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setWritablePath(data.path());
     files.setAssetRoot(assets.path());
-    makeCatalogue(assets / "orvelline.db", SHIPPED_ROWS);
+    makeCatalogue(assets / "orvelline.db", kShippedRows);
     writeZip(assets / "fx.zip", shippedEffects());
 }
 
 void ShippedAssets::installPrevious(const std::string& extraRows) {
-    makeCatalogue(livePath(), std::string(PREVIOUS_ROWS) + extraRows);
+    makeCatalogue(livePath(), std::string(kPreviousRows) + extraRows);
 }
 
 std::string ShippedAssets::setting(const std::string& key) const {

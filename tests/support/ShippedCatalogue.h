@@ -11,7 +11,7 @@
 namespace testing_support {
 
 // The release this build "ships": one effect of each kind, a factory preset, one new FX.
-inline constexpr const char* SHIPPED_ROWS = R"(
+inline constexpr const char* kShippedRows = R"(
 INSERT INTO Films (id, key, name) VALUES (10001, 'neutral', 'Neutral');
 INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean'), (20002, 'grain', 'Grain');
 INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
@@ -21,7 +21,7 @@ INSERT INTO Settings VALUES ('audio_fx', 'true'), ('audio_clicks', 'true');
 
 // A device that ran the release before: its shipped rows (without 'grain') and a preset of
 // the user's own.
-inline constexpr const char* PREVIOUS_ROWS = R"(
+inline constexpr const char* kPreviousRows = R"(
 INSERT INTO Films (id, key, name) VALUES (10001, 'neutral', 'Neutral');
 INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean');
 INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
@@ -30,7 +30,7 @@ INSERT INTO Favorites (id, film, fx, border, name, factory)
   VALUES ('0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f', 10001, 20001, 30001, 'Mine', 0);
 INSERT INTO Settings VALUES ('audio_fx', 'true'), ('audio_clicks', 'false');
 )";
-inline constexpr const char* USER_PRESET = "0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f";
+inline constexpr const char* kUserPreset = "0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f";
 
 // The entries of the shipped "fx.zip"; names ending in "/" are directories.
 const std::vector<std::pair<std::string, std::string>>& shippedEffects();

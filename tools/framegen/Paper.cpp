@@ -199,8 +199,8 @@ float bevel(float x, float y, const Geometry& g, float strength) {
     if (mm > 2.5f) return 0;
     // The bevel faces the window: its slope points from the paper into the window, and light
     // comes from the top left.
-    constexpr float lx = -0.6f, ly = -0.8f;
-    float facing = (-nx * lx - ny * ly) / d;
+    constexpr float kLightX = -0.6f, kLightY = -0.8f;
+    float facing = (-nx * kLightX - ny * kLightY) / d;
     float slope = std::exp(-mm / 0.2f);
     float cut = std::exp(-mm / 0.06f);
     float depth = std::exp(-mm / 0.9f);

@@ -15,11 +15,11 @@ eng::Image makeLookup(const Look& look) {
     eng::Image image;
     image.width = image.height = kLookupSide;
     image.pixels.assign(size_t(kLookupSide) * kLookupSide * 4, 255);
-    constexpr double step = 1.0 / (kCubeSize - 1);
+    constexpr double kStep = 1.0 / (kCubeSize - 1);
     for (int b = 0; b < kCubeSize; ++b)
         for (int g = 0; g < kCubeSize; ++g)
             for (int r = 0; r < kCubeSize; ++r) {
-                const Rgb out = applyLook(look, {r * step, g * step, b * step});
+                const Rgb out = applyLook(look, {r * kStep, g * kStep, b * kStep});
                 uint8_t* p = image.row(entryY(g, b)) + size_t(entryX(r, b)) * 4;
                 p[0] = toByte(out.r);
                 p[1] = toByte(out.g);

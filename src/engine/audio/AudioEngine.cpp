@@ -64,7 +64,7 @@ bool AudioEngine::preload(const std::string& name, const std::function<void(bool
 int AudioEngine::play(const std::string& name, bool loop, float volume) {
     volume = std::clamp(volume, 0.0f, 1.0f);
     const std::string path = resolve(name);
-    int id = invalidId;
+    int id = kInvalidId;
     if (!path.empty() && ensureOpen() && backend_->play(nextId_, path, loop, volume)) id = nextId_++;
     record(AudioCall::Play, name, loop, volume, id);
     return id;
@@ -72,7 +72,7 @@ int AudioEngine::play(const std::string& name, bool loop, float volume) {
 
 void AudioEngine::stop(int id) {
     record(AudioCall::Stop, {}, false, 1.0f, id);
-    if (open_ && id != invalidId) backend_->stop(id);
+    if (open_ && id != kInvalidId) backend_->stop(id);
 }
 
 void AudioEngine::pauseAll() {
@@ -108,7 +108,7 @@ void AudioEngine::end() {
 }
 
 SoundState AudioEngine::state(int id) const {
-    return open_ && id != invalidId ? backend_->state(id) : SoundState::Stopped;
+    return open_ && id != kInvalidId ? backend_->state(id) : SoundState::Stopped;
 }
 
 } // namespace eng

@@ -27,7 +27,7 @@ struct AudioRecord {
 
 class AudioEngine {
 public:
-    static constexpr int invalidId = -1;
+    static constexpr int kInvalidId = -1;
 
     static AudioEngine& getInstance();
 
@@ -42,7 +42,7 @@ public:
     // Loads a sound so that its first play does not wait for decoding. The callback, when
     // given, runs before preload returns.
     bool preload(const std::string& name, const std::function<void(bool loaded)>& callback = {});
-    // Returns the voice's id, or invalidId when the file is missing or undecodable.
+    // Returns the voice's id, or kInvalidId when the file is missing or undecodable.
     int play(const std::string& name, bool loop = false, float volume = 1.0f);
     void stop(int id);
     void pauseAll();  // pauses every playing voice
@@ -66,7 +66,7 @@ private:
 
     bool ensureOpen();
     void record(AudioCall call, const std::string& name = {}, bool loop = false, float volume = 1.0f,
-                int id = invalidId);
+                int id = kInvalidId);
 
     std::unique_ptr<AudioBackend> backend_;
     bool open_ = false;

@@ -12,7 +12,7 @@
 
 namespace eng {
 namespace {
-constexpr int workerCount = 4;
+constexpr int kWorkerCount = 4;
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -74,7 +74,7 @@ void HttpClient::send(HttpRequest request) {
     queue_.push_back(std::move(request));
     ++pending_;
     // Workers start on demand, up to the pool size.
-    if (static_cast<int>(workers_.size()) < workerCount &&
+    if (static_cast<int>(workers_.size()) < kWorkerCount &&
         static_cast<int>(queue_.size()) > static_cast<int>(workers_.size()) - busyWorkers_)
         workers_.emplace_back([this] { workerLoop(); });
     work_.notify_one();

@@ -179,8 +179,8 @@ void Director::mainLoop(float dt) {
 
 void Director::advance(double seconds) {
     carry_ += seconds;
-    const double eps = 1e-9;
-    while (carry_ + eps >= interval_) {
+    constexpr double kEps = 1e-9;
+    while (carry_ + kEps >= interval_) {
         carry_ -= interval_;
         mainLoop(float(interval_));
     }

@@ -57,15 +57,15 @@ void Scheduler::update(float rawDt) {
     double dt = double(rawDt) * timeScale_;
     // Callbacks may add or remove timers: walk a snapshot and honour removals at once.
     auto snapshot = timers_;
-    constexpr double eps = 1e-9;
+    constexpr double kEps = 1e-9;
     for (auto& t : snapshot) {
         if (t->removed || t->paused) continue;
         t->elapsed += dt;
         if (t->delayed) {
-            if (t->elapsed + eps < t->delay) continue;
+            if (t->elapsed + kEps < t->delay) continue;
             t->elapsed -= t->delay;
             t->delayed = false;
-        } else if (t->elapsed + eps < t->interval) {
+        } else if (t->elapsed + kEps < t->interval) {
             continue;
         } else {
             t->elapsed = t->interval > 0 ? t->elapsed - t->interval : 0;

@@ -6,7 +6,7 @@ namespace fxnames {
 
 namespace {
 
-constexpr char BASE64_CHARS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const std::string& text) {
     std::string out;
@@ -15,26 +15,26 @@ std::string base64(const std::string& text) {
     for (; i + 3 <= text.size(); i += 3) {
         uint32_t group = uint32_t(uint8_t(text[i])) << 16 | uint32_t(uint8_t(text[i + 1])) << 8 |
                          uint32_t(uint8_t(text[i + 2]));
-        out += BASE64_CHARS[group >> 18 & 63];
-        out += BASE64_CHARS[group >> 12 & 63];
-        out += BASE64_CHARS[group >> 6 & 63];
-        out += BASE64_CHARS[group & 63];
+        out += kBase64Chars[group >> 18 & 63];
+        out += kBase64Chars[group >> 12 & 63];
+        out += kBase64Chars[group >> 6 & 63];
+        out += kBase64Chars[group & 63];
     }
     size_t rest = text.size() - i;
     if (rest > 0) {
         uint32_t group = uint32_t(uint8_t(text[i])) << 16;
         if (rest == 2) group |= uint32_t(uint8_t(text[i + 1])) << 8;
-        out += BASE64_CHARS[group >> 18 & 63];
-        out += BASE64_CHARS[group >> 12 & 63];
-        out += rest == 2 ? BASE64_CHARS[group >> 6 & 63] : '=';
+        out += kBase64Chars[group >> 18 & 63];
+        out += kBase64Chars[group >> 12 & 63];
+        out += rest == 2 ? kBase64Chars[group >> 6 & 63] : '=';
         out += '=';
     }
     return out;
 }
 
-// Position in AVAILABLE_CHARS, or -1 for anything that is not an ASCII letter or digit.
+// Position in kAvailableChars, or -1 for anything that is not an ASCII letter or digit.
 int64_t alphabetPosition(char c) {
-    size_t at = AVAILABLE_CHARS.find(c);
+    size_t at = kAvailableChars.find(c);
     return at == std::string_view::npos ? -1 : int64_t(at);
 }
 
@@ -58,7 +58,7 @@ std::string encrypt_vigenere(const std::string& text, const std::string& key) {
         // 64-bit number, so -1 wraps to 2^64 - 1 and lands on position 15, not 61: archives
         // already packed depend on exactly this.
         uint64_t s = uint64_t(f + alphabetPosition(extended[i]));
-        out[i] = AVAILABLE_CHARS[s % AVAILABLE_CHARS.size()];
+        out[i] = kAvailableChars[s % kAvailableChars.size()];
     }
     return out;
 }

@@ -11,7 +11,7 @@ namespace fxnames {
 
 // All 62 ASCII letters and digits, each exactly once. The order is part of the archive
 // format: changing it makes every packed archive unreadable.
-inline constexpr std::string_view AVAILABLE_CHARS =
+inline constexpr std::string_view kAvailableChars =
     "dZVGIktv2xUSo3YRaTAzEqs4HFcC690XpMegLuJDlQPWnB5wfmbNr7Oj81hiyK";
 
 // The key repeated and cut to the length of text; empty when the key is empty.

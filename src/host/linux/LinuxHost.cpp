@@ -14,7 +14,7 @@ namespace linuxhost {
 namespace {
 
 // ISO 3166 codes as locales spell them (Greece is "GR", the United Kingdom "GB").
-constexpr std::array<std::string_view, 32> CONSENT_TERRITORIES = {
+constexpr std::array<std::string_view, 32> kConsentTerritories = {
     "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE", "IT", "LV",
     "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", // the European Union
     "IS", "LI", "NO",                                                 // the rest of the EEA
@@ -48,7 +48,7 @@ std::string localeTerritory(const std::string& locale) {
 
 bool isConsentTerritory(const std::string& territory) {
     if (territory.empty()) return true;
-    return std::find(CONSENT_TERRITORIES.begin(), CONSENT_TERRITORIES.end(), territory) != CONSENT_TERRITORIES.end();
+    return std::find(kConsentTerritories.begin(), kConsentTerritories.end(), territory) != kConsentTerritories.end();
 }
 
 bool isConsentRegion() {
@@ -62,9 +62,9 @@ bool isConsentRegion() {
 
 void registerLinuxHost() {
     JavaRegistry& registry = JavaRegistry::getInstance();
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;",
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;",
                                            [] { return std::to_string(ORV_VERSION_CODE); });
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionName", "()Ljava/lang/String;",
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionName", "()Ljava/lang/String;",
                                            [] { return std::string(ORV_VERSION_NAME); });
-    registry.registerMethod<bool()>(java::COUNTRY_DETECTOR, "isGDPRCountry", "()Z", [] { return linuxhost::isConsentRegion(); });
+    registry.registerMethod<bool()>(java::kCountryDetector, "isGDPRCountry", "()Z", [] { return linuxhost::isConsentRegion(); });
 }

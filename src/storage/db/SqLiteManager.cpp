@@ -22,11 +22,11 @@ bool createdFlag = false;
 // come from these lists.
 bool isSettingsTable(const std::string& table) { return table == "Settings" || table == "settings"; }
 
-constexpr std::array<const char*, 10> EFFECT_COLUMNS = {
+constexpr std::array<const char*, 10> kEffectColumns = {
     "id", "key", "name", "desc", "style", "filename", "version", "new", "bundle", "bundleimg"};
 
 bool isEffectColumn(const std::string& column) {
-    return std::find(EFFECT_COLUMNS.begin(), EFFECT_COLUMNS.end(), column) != EFFECT_COLUMNS.end();
+    return std::find(kEffectColumns.begin(), kEffectColumns.end(), column) != kEffectColumns.end();
 }
 
 // Every statement runs inside one of these so that no error leaves an operation.
@@ -149,7 +149,7 @@ void bindFavorite(Statement& st, const std::string& id, const Favorite& f) {
     st.bind(9, f.sample);
 }
 
-constexpr const char* FAVORITE_COLUMNS =
+constexpr const char* kFavoriteColumns =
     " (\"id\", \"film\", \"fx\", \"border\", \"name\", \"factory\", \"icon\", \"banner\", \"sample\")"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
@@ -372,7 +372,7 @@ bool SqLiteManager::getFavoriteByID(Favorite& favorite, const std::string& id) {
 
 bool SqLiteManager::updateFavorite(const Favorite& favorite) {
     return guarded(false, [&] {
-        Statement st(db_->handle(), std::string("INSERT OR REPLACE INTO Favorites") + FAVORITE_COLUMNS);
+        Statement st(db_->handle(), std::string("INSERT OR REPLACE INTO Favorites") + kFavoriteColumns);
         bindFavorite(st, favorite.id, favorite);
         return storage::isDone(st.stepCode());
     });
@@ -382,7 +382,7 @@ std::string SqLiteManager::insertFavorite(const Favorite& favorite) {
     const std::string id = getUUID();
     if (id == "empty") return id;
     return guarded(std::string("empty"), [&] {
-        Statement st(db_->handle(), std::string("INSERT INTO Favorites") + FAVORITE_COLUMNS);
+        Statement st(db_->handle(), std::string("INSERT INTO Favorites") + kFavoriteColumns);
         bindFavorite(st, id, favorite);
         return storage::isDone(st.stepCode()) ? id : std::string("empty");
     });

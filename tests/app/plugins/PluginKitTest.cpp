@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* KEY = "0123456789abcdef0123456789ABCDEF";
-const char* SECRET = "fedcba9876543210";
+const char* kKey = "0123456789abcdef0123456789ABCDEF";
+const char* kSecret = "fedcba9876543210";
 
 std::vector<std::string> readLines(const std::string& path) {
     std::ifstream in(path);
@@ -28,7 +28,7 @@ protected:
     void SetUp() override { eng::FileUtils::getInstance().setWritablePath(dir.path()); }
     void start(bool privacyProtection) {
         Analytics::getInstance().setPrivacyProtection(privacyProtection);
-        ASSERT_TRUE(PluginKit::getInstance().init(KEY, SECRET, "googleplay", false));
+        ASSERT_TRUE(PluginKit::getInstance().init(kKey, kSecret, "googleplay", false));
         ASSERT_TRUE(Analytics::getInstance().init());
     }
     std::string recordPath() const { return dir / Analytics::kRecordFile; }
@@ -43,12 +43,12 @@ TEST(PluginKitTest, TakesOnlyKeysAndSecretsOfTheirShapeAndNeverRepeatsThem) {
         const char* named; // the configuration key the message names
     };
     const Case cases[] = {
-        {"0123456789abcdef0123456789abcde", SECRET, "plugins.app_key"},    // 31 digits
-        {"0123456789abcdef0123456789abcdeg", SECRET, "plugins.app_key"},   // not hexadecimal
-        {"", SECRET, "plugins.app_key"},
-        {KEY, "fedcba987654321", "plugins.app_secret"},                    // 15 digits
-        {KEY, "fedcba98 7654321", "plugins.app_secret"},
-        {KEY, "fedcba98765432100", "plugins.app_secret"},                  // 17 digits
+        {"0123456789abcdef0123456789abcde", kSecret, "plugins.app_key"},    // 31 digits
+        {"0123456789abcdef0123456789abcdeg", kSecret, "plugins.app_key"},   // not hexadecimal
+        {"", kSecret, "plugins.app_key"},
+        {kKey, "fedcba987654321", "plugins.app_secret"},                    // 15 digits
+        {kKey, "fedcba98 7654321", "plugins.app_secret"},
+        {kKey, "fedcba98765432100", "plugins.app_secret"},                  // 17 digits
     };
     PluginKit& kit = PluginKit::getInstance();
     for (const Case& c : cases) {
@@ -61,13 +61,13 @@ TEST(PluginKitTest, TakesOnlyKeysAndSecretsOfTheirShapeAndNeverRepeatsThem) {
         EXPECT_EQ(error.find(c.secret), std::string::npos) << "the secret is in the message";
         EXPECT_FALSE(kit.isInitialised());
     }
-    ASSERT_TRUE(kit.init(KEY, SECRET, "googleplay", false));
+    ASSERT_TRUE(kit.init(kKey, kSecret, "googleplay", false));
     EXPECT_TRUE(kit.isInitialised());
     EXPECT_EQ(kit.getStoreName(), "googleplay");
     EXPECT_FALSE(kit.isDebug());
     for (const std::string& call : kit.calls()) {
-        EXPECT_EQ(call.find(KEY), std::string::npos);
-        EXPECT_EQ(call.find(SECRET), std::string::npos);
+        EXPECT_EQ(call.find(kKey), std::string::npos);
+        EXPECT_EQ(call.find(kSecret), std::string::npos);
     }
 }
 
@@ -78,7 +78,7 @@ TEST(PluginKitTest, ServicesStartOnlyWithTheirPrivacyFlagAndAnInitialisedKit) {
     push.setPrivacyProtection(false);
     EXPECT_FALSE(push.init()) << "started before the kit";
 
-    ASSERT_TRUE(PluginKit::getInstance().init(KEY, SECRET, "googleplay", false));
+    ASSERT_TRUE(PluginKit::getInstance().init(kKey, kSecret, "googleplay", false));
     EXPECT_TRUE(push.init());
     EXPECT_FALSE(push.getPrivacyProtection());
     EXPECT_FALSE(rating.init()) << "the rating prompt has not been given its flag";

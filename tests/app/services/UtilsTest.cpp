@@ -31,30 +31,30 @@ TEST(JavaWrappers, CallsReachTheRegisteredMethodsWithTheirArguments) {
     std::vector<std::string> seen;
     auto record = [&](const std::string& what) { seen.push_back(what); };
     registry.registerMethod<void(std::span<const uint8_t>, int, int, int)>(
-        java::UTILS, "cacheImage", "([BIII)V", [&](std::span<const uint8_t> p, int bytes, int w, int h) {
+        java::kUtils, "cacheImage", "([BIII)V", [&](std::span<const uint8_t> p, int bytes, int w, int h) {
             record("cache " + std::to_string(p.size()) + " " + std::to_string(p[5]) + " " + std::to_string(bytes) + " " +
                    std::to_string(w) + "x" + std::to_string(h));
         });
-    registry.registerMethod<void(std::string, std::string)>(java::UTILS, "saveFinalImage",
+    registry.registerMethod<void(std::string, std::string)>(java::kUtils, "saveFinalImage",
                                                             "(Ljava/lang/String;Ljava/lang/String;)V",
                                                             [&](std::string n, std::string e) { record("final " + n + " " + e); });
-    registry.registerMethod<void(std::string)>(java::UTILS, "saveGalleryImage", "(Ljava/lang/String;)V",
+    registry.registerMethod<void(std::string)>(java::kUtils, "saveGalleryImage", "(Ljava/lang/String;)V",
                                                [&](std::string n) { record("gallery " + n); });
-    registry.registerMethod<void(std::string)>(java::UTILS, "saveThumbImage", "(Ljava/lang/String;)V",
+    registry.registerMethod<void(std::string)>(java::kUtils, "saveThumbImage", "(Ljava/lang/String;)V",
                                                [&](std::string n) { record("thumb " + n); });
-    registry.registerMethod<void(std::string)>(java::UTILS, "exportImage", "(Ljava/lang/String;)V",
+    registry.registerMethod<void(std::string)>(java::kUtils, "exportImage", "(Ljava/lang/String;)V",
                                                [&](std::string n) { record("export " + n); });
     registry.registerMethod<void(std::string, std::string, std::string)>(
-        java::UTILS, "shareImage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        java::kUtils, "shareImage", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
         [&](std::string f, std::string t, std::string w) { record("share " + f + " " + t + " " + w); });
     registry.registerMethod<std::vector<std::string>(std::string)>(
-        java::UTILS, "infoImage", "(Ljava/lang/String;)[Ljava/lang/String;",
+        java::kUtils, "infoImage", "(Ljava/lang/String;)[Ljava/lang/String;",
         [](std::string n) { return std::vector<std::string>{n + ".jpg", "2026-01-02", "neutral|clean|none"}; });
-    registry.registerMethod<void(std::string, int)>(java::UTILS, "showSnackbar", "(Ljava/lang/String;I)V",
+    registry.registerMethod<void(std::string, int)>(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V",
                                                     [&](std::string t, int d) { record("snack " + t + " " + std::to_string(d)); });
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionName", "()Ljava/lang/String;",
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionName", "()Ljava/lang/String;",
                                            [] { return std::string("2.1"); });
-    registry.registerMethod<bool()>(java::COUNTRY_DETECTOR, "isGDPRCountry", "()Z", [] { return false; });
+    registry.registerMethod<bool()>(java::kCountryDetector, "isGDPRCountry", "()Z", [] { return false; });
 
     std::vector<uint8_t> pixels(16);
     pixels[5] = 42;
@@ -77,9 +77,9 @@ TEST(JavaWrappers, CallsReachTheRegisteredMethodsWithTheirArguments) {
 TEST(JavaWrappers, EachCallLooksTheMethodUpAgain) {
     JavaRegistry& registry = JavaRegistry::getInstance();
     EXPECT_EQ(Utils::getVersionCode(), "0");
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;", [] { return std::string("5"); });
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;", [] { return std::string("5"); });
     EXPECT_EQ(Utils::getVersionCode(), "5");
-    registry.unregisterMethod(java::UTILS, "getVersionCode", "()Ljava/lang/String;");
+    registry.unregisterMethod(java::kUtils, "getVersionCode", "()Ljava/lang/String;");
     EXPECT_EQ(Utils::getVersionCode(), "0");
 }
 

@@ -23,7 +23,7 @@ using eng::Director;
 namespace {
 
 void reportRegion(bool consent) {
-    JavaRegistry::getInstance().registerMethod<bool()>(java::COUNTRY_DETECTOR, "isGDPRCountry", "()Z",
+    JavaRegistry::getInstance().registerMethod<bool()>(java::kCountryDetector, "isGDPRCountry", "()Z",
                                                       [consent] { return consent; });
 }
 

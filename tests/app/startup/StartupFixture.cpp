@@ -19,8 +19,8 @@ void writeLogo(const std::string& path, int width, int height) {
 
 void reportVersion(const std::string& code, const std::string& name) {
     JavaRegistry& registry = JavaRegistry::getInstance();
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionCode", "()Ljava/lang/String;", [code] { return code; });
-    registry.registerMethod<std::string()>(java::UTILS, "getVersionName", "()Ljava/lang/String;", [name] { return name; });
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionCode", "()Ljava/lang/String;", [code] { return code; });
+    registry.registerMethod<std::string()>(java::kUtils, "getVersionName", "()Ljava/lang/String;", [name] { return name; });
 }
 
 ShippedAssets::ShippedAssets() { writeLogo(assets / "res/splashScreen/logo.png", 32, 32); }

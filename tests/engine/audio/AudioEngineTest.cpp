@@ -59,7 +59,7 @@ TEST(AudioEngine, OpensTheDummyDeviceAndDecodesWavAndOgg) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(audio.preload(c.name), c.loads);
         int id = audio.play(c.name, true, 0.5f);
-        EXPECT_EQ(id != AudioEngine::invalidId, c.loads);
+        EXPECT_EQ(id != AudioEngine::kInvalidId, c.loads);
         EXPECT_EQ(audio.state(id), c.loads ? SoundState::Playing : SoundState::Stopped);
     }
 }
@@ -83,8 +83,8 @@ TEST(AudioEngine, RecordsEveryRequestWhateverTheBackend) {
         audio.resumeAll();
         audio.uncache("click.wav");
         audio.end();
-        ASSERT_NE(once, AudioEngine::invalidId);
-        ASSERT_NE(loop, AudioEngine::invalidId);
+        ASSERT_NE(once, AudioEngine::kInvalidId);
+        ASSERT_NE(loop, AudioEngine::kInvalidId);
         EXPECT_NE(once, loop);
 
         std::vector<std::string> got;
@@ -144,7 +144,7 @@ TEST(AudioEngine, PlayAfterEndOpensTheDeviceAgain) {
 
     int after = audio.play("click.wav", true);
     EXPECT_TRUE(audio.isInitialised());
-    EXPECT_NE(after, AudioEngine::invalidId);
+    EXPECT_NE(after, AudioEngine::kInvalidId);
     EXPECT_NE(after, before);
     EXPECT_EQ(audio.state(after), SoundState::Playing);
 }
@@ -155,7 +155,7 @@ TEST(AudioEngine, WithoutADeviceInitFailsAndRequestsAreStillRecorded) {
     auto& audio = AudioEngine::getInstance();
     EXPECT_FALSE(audio.init());
     EXPECT_FALSE(audio.preload("click.wav"));
-    EXPECT_EQ(audio.play("click.wav"), AudioEngine::invalidId);
+    EXPECT_EQ(audio.play("click.wav"), AudioEngine::kInvalidId);
     audio.pauseAll();
     ASSERT_EQ(audio.records().size(), 3u);
     EXPECT_EQ(audio.records()[0].call, AudioCall::Preload);

@@ -10,14 +10,14 @@
 
 namespace audio_testing {
 namespace {
-constexpr int rate = 22050;
+constexpr int kRate = 22050;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-float sample(int i) { return 0.3f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / rate)); }
+float sample(int i) { return 0.3f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / kRate)); }
 
 void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(v & 0xff);
@@ -30,7 +30,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 } // namespace
 
 bool writeWav(const std::string& path, double seconds) {
-    const int frames = static_cast<int>(seconds * rate);
+    const int frames = static_cast<int>(seconds * kRate);
     std::vector<uint8_t> out;
     const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
@@ -39,8 +39,8 @@ bool writeWav(const std::string& path, double seconds) {
     put32(out, 16);
     put16(out, 1); // PCM
     put16(out, 1); // mono
-    put32(out, rate);
-    put32(out, rate * 2);
+    put32(out, kRate);
+    put32(out, kRate * 2);
     put16(out, 2);
     put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
@@ -55,7 +55,7 @@ bool writeOgg(const std::string& path, double seconds) {
     if (!f) return false;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, 0.1f) != 0) return false;
+    if (vorbis_encode_init_vbr(&info, 1, kRate, 0.1f) != 0) return false;
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -79,7 +79,7 @@ bool writeOgg(const std::string& path, double seconds) {
     ogg_page page;
     while (ogg_stream_flush(&stream, &page)) writePage(page);
 
-    const int frames = static_cast<int>(seconds * rate);
+    const int frames = static_cast<int>(seconds * kRate);
     int written = 0;
     bool end = false;
     while (!end) {

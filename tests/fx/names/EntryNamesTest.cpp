@@ -9,16 +9,16 @@ using namespace fxnames;
 
 namespace {
 
-char at(size_t position) { return AVAILABLE_CHARS[position]; }
-size_t positionOf(char c) { return AVAILABLE_CHARS.find(c); }
+char at(size_t position) { return kAvailableChars[position]; }
+size_t positionOf(char c) { return kAvailableChars.find(c); }
 
 } // namespace
 
 TEST(EntryNames, AlphabetHoldsEveryLetterAndDigitOnceInOurOwnOrder) {
-    std::string sorted(AVAILABLE_CHARS);
+    std::string sorted(kAvailableChars);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    EXPECT_NE(std::string(AVAILABLE_CHARS), sorted);
+    EXPECT_NE(std::string(kAvailableChars), sorted);
 }
 
 TEST(EntryNames, ScrambledLengthFollowsTheBase64Length) {
@@ -52,7 +52,7 @@ TEST(EntryNames, Base64SpecialCharactersStayInPlace) {
 }
 
 TEST(EntryNames, KeyCharacterOutsideTheAlphabetShiftsBackByOne) {
-    for (size_t f = 1; f < AVAILABLE_CHARS.size(); ++f) {
+    for (size_t f = 1; f < kAvailableChars.size(); ++f) {
         EXPECT_EQ(encrypt_vigenere(std::string(1, at(f)), "_"), std::string(1, at(f - 1)));
     }
     // -1 is read as 2^64 - 1, which leaves 15 when divided by 62.

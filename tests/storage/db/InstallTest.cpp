@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The previous release: one shipped effect of each kind and a shipped preset.
-const char* OLD_SHIPPED = R"(
+const char* kOldShipped = R"(
 INSERT INTO Films (id, key, name, new) VALUES (10001, 'neutral', 'Neutral', 0);
 INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean');
 INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
@@ -29,7 +29,7 @@ INSERT INTO Settings VALUES ('audio_fx', 'true'), ('audio_clicks', 'true');
 
 // What the device added on top: a user preset, an installed bundle with its effects and
 // preset, a bundle only seen in the shop, and changed settings.
-const char* DEVICE_ROWS = R"(
+const char* kDeviceRows = R"(
 INSERT INTO Favorites (id, film, fx, border, name, factory) VALUES ('0f8c2a6e-1d2b-4c3d-9e4f-5a6b7c8d9e0f', 10001, 20101, 30001, 'My look', 0);
 INSERT INTO Bundles VALUES ('b-77', 'autumn', 'Autumn', 'd', 'autumn.webp', 'https://x.invalid/a.jpg', '{}', 4, 2.0, 1, 1, 2.0);
 INSERT INTO Bundles (id, key, name, version) VALUES ('b-78', 'winter', 'Winter', 1.0);
@@ -41,7 +41,7 @@ INSERT INTO Settings VALUES ('versioncode', '100'), ('gdpr_protection', 'false')
 )";
 
 // The new release renames its film, adds an FX and a setting, and ships no bundles.
-const char* NEW_SHIPPED = R"(
+const char* kNewShipped = R"(
 INSERT INTO Films (id, key, name, new) VALUES (10001, 'neutral', 'Neutral II', 1);
 INSERT INTO Fx (id, key, name) VALUES (20001, 'clean', 'Clean'), (20002, 'grain', 'Grain');
 INSERT INTO Borders (id, key, name) VALUES (30001, 'none', 'None');
@@ -60,9 +60,9 @@ protected:
     void SetUp() override {
         CatalogueTest::SetUp();
         shippedPath = dir / "shipped.db";
-        makeCatalogue(shippedPath, NEW_SHIPPED);
+        makeCatalogue(shippedPath, kNewShipped);
     }
-    void installPrevious() { install(std::string(OLD_SHIPPED) + DEVICE_ROWS); }
+    void installPrevious() { install(std::string(kOldShipped) + kDeviceRows); }
     std::string shippedPath;
 };
 

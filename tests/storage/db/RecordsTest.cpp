@@ -198,7 +198,7 @@ struct FilmOps {
     static bool byKey(Film& r, const std::string& k) { return SqLiteManager::getInstance().getFilmByKey(r, k); }
     static bool insert(const Film& r) { return SqLiteManager::getInstance().insertFilm(r); }
     static bool remove(int id) { return SqLiteManager::getInstance().deleteFilm(id); }
-    static constexpr const char* table = "Films";
+    static constexpr const char* kTable = "Films";
 };
 struct FxOps {
     using Record = Fx;
@@ -207,7 +207,7 @@ struct FxOps {
     static bool byKey(Fx& r, const std::string& k) { return SqLiteManager::getInstance().getFXByKey(r, k); }
     static bool insert(const Fx& r) { return SqLiteManager::getInstance().insertFX(r); }
     static bool remove(int id) { return SqLiteManager::getInstance().deleteFX(id); }
-    static constexpr const char* table = "Fx";
+    static constexpr const char* kTable = "Fx";
 };
 struct BorderOps {
     using Record = Border;
@@ -216,7 +216,7 @@ struct BorderOps {
     static bool byKey(Border& r, const std::string& k) { return SqLiteManager::getInstance().getBorderByKey(r, k); }
     static bool insert(const Border& r) { return SqLiteManager::getInstance().insertBorder(r); }
     static bool remove(int id) { return SqLiteManager::getInstance().deleteBorder(id); }
-    static constexpr const char* table = "Borders";
+    static constexpr const char* kTable = "Borders";
 };
 
 template <class Ops> class EffectTableTest : public CatalogueTest {
@@ -268,7 +268,7 @@ TYPED_TEST(EffectTableTest, ListsRefuseSortColumnsOutsideTheTable) {
         EXPECT_FALSE(TypeParam::all(list, column, true)) << column;
         EXPECT_TRUE(list.empty());
     }
-    EXPECT_EQ(countRows(this->livePath, std::string("SELECT count(*) FROM ") + TypeParam::table), 1);
+    EXPECT_EQ(countRows(this->livePath, std::string("SELECT count(*) FROM ") + TypeParam::kTable), 1);
 }
 
 TYPED_TEST(EffectTableTest, LookupsInsertOrReplaceAndDelete) {

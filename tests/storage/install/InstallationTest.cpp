@@ -106,7 +106,7 @@ TEST_F(InstallationTest, HigherVersionExtractsAgainTakesTheNewRowsAndKeepsTheUse
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_EQ(outcome.plan, InstallPlan::Update);
     EXPECT_EQ(readFile(shipped.data / "fx/film/neutral.zph"), "neutral archive");
-    EXPECT_EQ(queryText(shipped.livePath(), "SELECT name FROM Favorites WHERE id = ?1", USER_PRESET), "Mine");
+    EXPECT_EQ(queryText(shipped.livePath(), "SELECT name FROM Favorites WHERE id = ?1", kUserPreset), "Mine");
     EXPECT_EQ(shipped.setting("audio_clicks"), "false") << "the user's setting was not carried over";
     EXPECT_EQ(shipped.setting("versioncode"), "101");
     EXPECT_EQ(shipped.setting("versionname"), "1.1");
@@ -136,7 +136,7 @@ TEST_F(InstallationTest, CatalogueWithoutVersionCodeIsAFirstRunThatKeepsTheUsers
     EXPECT_EQ(outcome.plan, InstallPlan::FirstRun);
     EXPECT_TRUE(fs::is_directory(shipped.data / "shop"));
     EXPECT_EQ(queryText(shipped.livePath(), "SELECT name FROM Fx WHERE key = 'grain'"), "Grain");
-    EXPECT_EQ(queryText(shipped.livePath(), "SELECT name FROM Favorites WHERE id = ?1", USER_PRESET), "Mine");
+    EXPECT_EQ(queryText(shipped.livePath(), "SELECT name FROM Favorites WHERE id = ?1", kUserPreset), "Mine");
     EXPECT_EQ(shipped.setting("versioncode"), "101");
 }
 

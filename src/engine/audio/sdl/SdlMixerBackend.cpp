@@ -16,7 +16,7 @@
 namespace eng {
 namespace {
 
-constexpr int channelCount = 32;
+constexpr int kChannelCount = 32;
 
 // The functions used, from the library of the version the headers describe.
 struct MixerLibrary {
@@ -86,8 +86,8 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        mix().AllocateChannels(channelCount);
-        owners_.assign(channelCount, 0);
+        mix().AllocateChannels(kChannelCount);
+        owners_.assign(kChannelCount, 0);
         open_ = true;
         return true;
     }
