@@ -1,5 +1,5 @@
--- Helpers for preview scripts, run once when the effect host starts (before the global "fx"
--- exists, so nothing here may call the host at load time).
+-- Helpers for preview scripts, run first in every effect's interpreter (before the global
+-- "fx" exists there, so nothing here may call the host at load time).
 
 -- The cache key of the preview's copy of the film's lookup picture. The full-size side keeps
 -- its own ("lookupTex"), which the host manages.

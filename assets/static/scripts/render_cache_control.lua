@@ -1,9 +1,10 @@
--- Texture caching for the full-size scripts, run once when the effect host starts (before
--- the global "fx" exists, so nothing here may call the host at load time).
+-- Texture caching for the full-size scripts, run first in every effect's interpreter (before
+-- the global "fx" exists there, so nothing here may call the host at load time).
 --
 -- The host calls changeRenderSize() after it has set "rendersize" to the size a picture is
--- saved at (and back), and showRenderCache() after every film change. The global "render" is
--- not set during either call.
+-- saved at (and back), and showRenderCache() after every film change, each in the current
+-- border's interpreter and then in the current FX's. The global "render" is not set during
+-- either call.
 
 -- Frame pictures of a border archive, one per render size: "frame_thumb.webp",
 -- "frame_lo.webp", "frame_mid.webp" and "frame_hi.webp" (each followed by the entry suffix).
@@ -19,7 +20,8 @@ FRAME_PICTURES = {
 -- changeRenderSize() and take over from here.
 local frameBorderKey = nil
 
--- Set to true (from any script) to have showRenderCache() report what is cached.
+-- Set to true (from an effect's scripts, for that effect) to have showRenderCache() report
+-- what is cached.
 debugRenderCache = false
 
 local function loadFrame()

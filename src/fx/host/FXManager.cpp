@@ -17,6 +17,15 @@
 namespace {
 
 constexpr const char* kLookupKey = "lookupTex";
+// The host's globals.
+constexpr const char* kFilmKey = "filmkey";
+constexpr const char* kFXKey = "fxkey";
+constexpr const char* kBorderKey = "borderkey";
+constexpr const char* kRenderSize = "rendersize";
+constexpr const char* kPreview = "preview";
+constexpr const char* kRender = "render";
+// Interpreters of effects kept, the current border's and FX's among them.
+constexpr size_t kKeptEffects = 8;
 // The effects a missing preset falls back on; the shipped catalogue always has them.
 constexpr int kFallbackFilm = 10001;
 constexpr int kFallbackFX = 20001;
@@ -77,26 +86,38 @@ FXManager& FXManager::getInstance() {
     return instance;
 }
 
-FXManager::FXManager() : interpreter_(std::make_unique<script::Interpreter>()), random_(freshSeed()) {
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    registerFXManagerBindings(lua);
-    registerPreviewManagerBindings(lua);
-    registerRenderManagerBindings(lua);
-    runCacheControl("preview_cache_control.lua");
-    runCacheControl("render_cache_control.lua");
-    self_ = lua.bindObject(this, kHostClass);
-    lua.setGlobalObject("fx", self_);
+FXManager::FXManager() : random_(freshSeed()) {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    for (const char* name : {"preview_cache_control.lua", "render_cache_control.lua"}) {
+        const std::string path = FileManager::getInstance().getScriptPath() + name;
+        if (files.isFileExist(path)) cacheControl_.emplace_back(name, files.getStringFromFile(path));
+    }
+    beginOperation();
+    host_ = makeInterpreter();
 }
 
 FXManager::~FXManager() = default;
 
-void FXManager::runCacheControl(const std::string& fileName) {
-    eng::FileUtils& files = eng::FileUtils::getInstance();
-    const std::string path = FileManager::getInstance().getScriptPath() + fileName;
-    if (!files.isFileExist(path)) return;
+std::unique_ptr<script::Interpreter> FXManager::makeInterpreter() {
+    auto lua = std::make_unique<script::Interpreter>(limits_, &budget_);
+    registerFXManagerBindings(*lua);
+    registerPreviewManagerBindings(*lua);
+    registerRenderManagerBindings(*lua);
+    // Named from the start, so that they are the host's even while nil.
+    for (const char* name : {kFilmKey, kFXKey, kBorderKey, kRenderSize}) {
+        const std::optional<std::string> value = shared(name);
+        value ? lua->setGlobalString(name, *value) : lua->setGlobalNil(name);
+    }
+    lua->setGlobalNil(kPreview);
+    lua->setGlobalNil(kRender);
+    for (const auto& [name, text] : cacheControl_) runCacheControl(*lua, name, text);
+    lua->setGlobalObject("fx", lua->bindObject(this, kHostClass));
+    return lua;
+}
+
+void FXManager::runCacheControl(script::Interpreter& lua, const std::string& fileName, const std::string& text) {
     std::string message;
-    switch (interpreter_->tryRun(files.getStringFromFile(path), "=" + fileName, &message)) {
+    switch (lua.tryRun(text, "=" + fileName, &message)) {
     case script::Interpreter::Outcome::Ok: break;
     case script::Interpreter::Outcome::CompileError: throw script::ScriptError(message);
     case script::Interpreter::Outcome::RuntimeError:
@@ -106,15 +127,53 @@ void FXManager::runCacheControl(const std::string& fileName) {
     }
 }
 
+void FXManager::setScriptLimits(script::Limits limits) {
+    limits_ = limits;
+    host_->setLimits(limits);
+    for (auto& [id, effect] : effects_) effect.scripts->setLimits(limits);
+}
+
+void FXManager::beginOperation() { budget_.begin(limits_); }
+
+script::Interpreter& FXManager::scriptsOf(Scripted kind, const std::string& key) {
+    const std::string id = (kind == Scripted::FX ? "fx/" : "border/") + key;
+    auto it = effects_.find(id);
+    if (it == effects_.end()) {
+        if (effects_.size() >= kKeptEffects) {
+            const std::string current[] = {"fx/" + shared(kFXKey).value_or(""),
+                                           "border/" + shared(kBorderKey).value_or("")};
+            auto oldest = effects_.end();
+            for (auto e = effects_.begin(); e != effects_.end(); ++e)
+                if (e->first != current[0] && e->first != current[1] &&
+                    (oldest == effects_.end() || e->second.lastUse < oldest->second.lastUse))
+                    oldest = e;
+            if (oldest != effects_.end()) effects_.erase(oldest);
+        }
+        it = effects_.emplace(id, Effect{makeInterpreter()}).first;
+    }
+    it->second.lastUse = ++uses_;
+    return *it->second.scripts;
+}
+
+void FXManager::share(const char* name, const std::optional<std::string>& value) {
+    shared_[name] = value;
+    for (auto& [id, effect] : effects_)
+        value ? effect.scripts->setGlobalString(name, *value) : effect.scripts->setGlobalNil(name);
+}
+
+std::optional<std::string> FXManager::shared(const char* name) const {
+    auto it = shared_.find(name);
+    return it == shared_.end() ? std::nullopt : it->second;
+}
+
+void FXManager::runInCurrentEffects(const std::string& statement) {
+    scriptsOf(Scripted::Border, shared(kBorderKey).value_or("")).run(statement, "");
+    scriptsOf(Scripted::FX, shared(kFXKey).value_or("")).run(statement, "");
+}
+
 std::string FXManager::readEntry(const std::string& baseName, const std::string& key) {
     return FileManager::getInstance().getStringPhysFS(baseName + fxnames::entrySuffix(key));
 }
-
-void FXManager::runEntry(const std::string& baseName, const std::string& key) {
-    interpreter_->run(readEntry(baseName, key), "=" + baseName);
-}
-
-std::optional<std::string> FXManager::global(const char* name) { return interpreter_->getGlobalString(name); }
 
 // --- status and records
 
@@ -131,8 +190,8 @@ std::string FXManager::archiveProblem(const char* kind, const std::string& key) 
 }
 
 std::string FXManager::luaStatus() {
-    interpreter_->beginOperation();
-    return interpreter_->evaluate("return _VERSION", "").value_or("");
+    beginOperation();
+    return host_->evaluate("return _VERSION", "").value_or("");
 }
 
 bool FXManager::initStructs() {
@@ -177,16 +236,16 @@ bool FXManager::mountBorderFX(const std::string& key) { return mountArchive("bor
 // --- the preview
 
 void FXManager::loadPreview(RenderPipeFX& pipe, eng::Size previewSize) {
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
+    beginOperation();
+    share(kFilmKey, film_.key);
+    share(kFXKey, fx_.key);
+    script::Interpreter& lua = scriptsOf(Scripted::FX, fx_.key);
     script::ScopedObject preview(lua, &pipe, kPreviewClass);
-    lua.setGlobalObject("preview", preview.handle());
-    lua.setGlobalString("filmkey", film_.key);
-    lua.setGlobalString("fxkey", fx_.key);
+    lua.setGlobalObject(kPreview, preview.handle());
     pipe.setGLProgram(readEntry("preview_android.fs", fx_.key));
-    runEntry("preview.lua", fx_.key);
+    lua.run(readEntry("preview.lua", fx_.key), "=preview.lua");
     pipe.setUniformVec2("uResolution", {previewSize.height, previewSize.height});
-    lua.run("preview = nil", "");
+    lua.setGlobalNil(kPreview);
 }
 
 // --- the full-size pipe
@@ -204,55 +263,56 @@ void FXManager::bindCutResolution(RenderManager& pipe) {
 }
 
 void FXManager::initRenderer(RenderManager& pipe, const std::string& size) {
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    script::ScopedObject render(lua, &pipe, kRenderClass);
-    lua.setGlobalObject("render", render.handle());
-    lua.setGlobalString("filmkey", film_.key);
-    lua.setGlobalString("fxkey", fx_.key);
-    lua.setGlobalString("borderkey", border_.key);
-    lua.setGlobalString("rendersize", size + "/");
+    beginOperation();
+    share(kFilmKey, film_.key);
+    share(kFXKey, fx_.key);
+    share(kBorderKey, border_.key);
+    share(kRenderSize, size + "/");
+    script::Interpreter& border = scriptsOf(Scripted::Border, border_.key);
+    script::Interpreter& fx = scriptsOf(Scripted::FX, fx_.key);
+    script::ScopedObject borderRender(border, &pipe, kRenderClass), fxRender(fx, &pipe, kRenderClass);
+    border.setGlobalObject(kRender, borderRender.handle());
+    fx.setGlobalObject(kRender, fxRender.handle());
     pipe.setGLProgram(readEntry("render.fs", fx_.key));
     bindLookup(pipe, film_.key);
-    runEntry("border.lua", border_.key);
-    runEntry("render.lua", fx_.key);
+    border.run(readEntry("border.lua", border_.key), "=border.lua");
+    fx.run(readEntry("render.lua", fx_.key), "=render.lua");
     pipe.setUniformTextureCutted("uTexture", true, borderRect_, borderSize_);
     bindCutResolution(pipe);
     pipe.setUniformFloat("uBrightnessAmount", 0.0f);
     pipe.setUniformFloat("uContrastAmount", 1.0f);
-    lua.run("render = nil", "");
+    border.setGlobalNil(kRender);
+    fx.setGlobalNil(kRender);
 }
 
 void FXManager::changeRenderSize(RenderManager& pipe, const std::string& size) {
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    lua.setGlobalString("rendersize", size + "/");
-    lua.run("changeRenderSize()", "");
+    beginOperation();
+    share(kRenderSize, size + "/");
+    runInCurrentEffects("changeRenderSize()");
     pipe.setUniformTextureCutted("uTexture", size == "lo", borderRect_, borderSize_);
 }
 
 void FXManager::onFilmChanged(RenderManager& pipe, const std::string& wantedKey) {
     const std::string key = usableKey(wantedKey, usableFilm);
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    const std::optional<std::string> current = global("filmkey");
+    beginOperation();
+    const std::optional<std::string> current = shared(kFilmKey);
     if (current == key) return;
     unmountArchive("film/", current);
-    lua.setGlobalString("filmkey", key);
+    share(kFilmKey, key);
     // A film whose archive is missing leaves the previous lookup picture in place.
     if (mountFilmFX(key)) bindLookup(pipe, key);
-    lua.run("showRenderCache()", "");
+    runInCurrentEffects("showRenderCache()");
 }
 
 void FXManager::onFXChanged(RenderManager& pipe, const std::string& wantedKey) {
     const std::string key = usableKey(wantedKey, usableFX);
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    const std::optional<std::string> previous = global("fxkey");
+    beginOperation();
+    const std::optional<std::string> previous = shared(kFXKey);
+    share(kFXKey, key);
+    share(kRenderSize, "lo/");
+    script::Interpreter& lua = scriptsOf(Scripted::FX, key);
     script::ScopedObject render(lua, &pipe, kRenderClass);
-    lua.setGlobalObject("render", render.handle());
-    lua.setGlobalString("fxkey", key);
-    lua.setGlobalString("rendersize", "lo/");
+    lua.setGlobalObject(kRender, render.handle());
     unmountArchive("fx/", previous);
     mountFXFX(key);
     pipe.setGLProgram(readEntry("render.fs", key));
@@ -260,30 +320,30 @@ void FXManager::onFXChanged(RenderManager& pipe, const std::string& wantedKey) {
     pipe.setUniformTextureTex("uTexture", ImageManager::getInstance().getCuttedRenderTexture());
     pipe.setUniformTexture("uLookupTex", kLookupKey);
     bindCutResolution(pipe);
-    runEntry("render.lua", key);
-    lua.run("render = nil", "");
+    lua.run(readEntry("render.lua", key), "=render.lua");
+    lua.setGlobalNil(kRender);
 }
 
 void FXManager::onBorderChanged(RenderManager& pipe, const std::string& wantedKey, bool thumbnail) {
     const std::string key = usableKey(wantedKey, usableBorder);
-    script::Interpreter& lua = *interpreter_;
-    lua.beginOperation();
-    lua.setGlobalString("rendersize", "lo/");
-    const std::optional<std::string> previous = global("borderkey");
+    beginOperation();
+    share(kRenderSize, "lo/");
+    const std::optional<std::string> previous = shared(kBorderKey);
     if (thumbnail)
-        lua.setGlobalString("rendersize", "thumb/");
+        share(kRenderSize, "thumb/");
     else if (previous == key)
         return;
+    share(kBorderKey, key);
+    script::Interpreter& lua = scriptsOf(Scripted::Border, key);
     script::ScopedObject render(lua, &pipe, kRenderClass);
-    lua.setGlobalObject("render", render.handle());
-    lua.setGlobalString("borderkey", key);
+    lua.setGlobalObject(kRender, render.handle());
     unmountArchive("border/", previous);
     mountBorderFX(key);
-    runEntry("border.lua", key);
-    lua.setGlobalString("rendersize", "lo/");
+    lua.run(readEntry("border.lua", key), "=border.lua");
+    share(kRenderSize, "lo/");
     pipe.setUniformTextureCutted("uTexture", true, borderRect_, borderSize_);
     bindCutResolution(pipe);
-    lua.run("render = nil", "");
+    lua.setGlobalNil(kRender);
 }
 
 void FXManager::onBrightnessChanged(RenderManager& pipe, int brightness) {

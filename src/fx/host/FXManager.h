@@ -1,17 +1,25 @@
 #pragma once
-// The effect host: the one Lua interpreter of the process, the current film, FX and border,
-// their archives in the virtual file tree, and the operations that run the effects' scripts
-// against a render pipe so they can choose shaders, textures and uniform values. How effects
-// are written (entries, globals, classes, uniforms) is in docs/effects.md.
+// The effect host: the current film, FX and border, their archives in the virtual file tree,
+// and the operations that run the effects' scripts against a render pipe so they can choose
+// shaders, textures and uniform values. How effects are written (entries, globals, classes,
+// uniforms) is in docs/effects.md.
+//
+// Each FX and each border runs its scripts in an interpreter of its own, so that nothing one
+// effect does to its world (its globals, the functions it replaces, the memory it keeps)
+// reaches another. The host's globals ("fx", the keys, "rendersize") are the same in all of
+// them. The interpreters of effects no longer current are kept, a few, for when they return.
 //
 // Every operation that runs scripts throws script::ScriptError when one of them fails to
 // compile, raises an error or runs past its limits; the steps after it do not run, and the
 // host keeps working for the next operation.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "fx/host/lua/Interpreter.h"
@@ -22,8 +30,9 @@ class RenderManager;
 
 class FXManager {
 public:
-    // Created on first use: the interpreter, the bindings and the optional cache-control
-    // scripts of the script directory. Throws ScriptError when one of those does not compile.
+    // Created on first use with the optional cache-control scripts of the script directory,
+    // which every effect's interpreter runs first. Throws ScriptError when one of those does
+    // not compile.
     static FXManager& getInstance();
     ~FXManager();
     FXManager(const FXManager&) = delete;
@@ -94,25 +103,48 @@ public:
 
     // The process-wide generator behind randomNumber; reseeded for repeatable runs.
     void seedRandom(uint32_t seed) { random_.seed(seed); }
-    void setScriptLimits(script::Limits limits) { interpreter_->setLimits(limits); }
-    script::Interpreter& interpreter() { return *interpreter_; }
+    // For every interpreter, those there are and those to come.
+    void setScriptLimits(script::Limits limits);
+
+    // The kinds of effect that have scripts.
+    enum class Scripted { FX, Border };
+    // The interpreter of the effect of that kind and key, made when it is first needed.
+    script::Interpreter& scriptsOf(Scripted kind, const std::string& key);
 
 private:
     FXManager();
-    void runCacheControl(const std::string& fileName);
+    std::unique_ptr<script::Interpreter> makeInterpreter();
+    void runCacheControl(script::Interpreter& lua, const std::string& fileName, const std::string& text);
+    void beginOperation();
+    // A global of the host, set in every effect's interpreter; nullopt is nil.
+    void share(const char* name, const std::optional<std::string>& value);
+    std::optional<std::string> shared(const char* name) const;
+    // A statement of the host, run by the current border and then the current FX, each with
+    // its own functions.
+    void runInCurrentEffects(const std::string& statement);
     std::string readEntry(const std::string& baseName, const std::string& key);
-    void runEntry(const std::string& baseName, const std::string& key);
     void bindLookup(RenderManager& pipe, const std::string& filmKey);
     void bindCutResolution(RenderManager& pipe);
-    std::optional<std::string> global(const char* name);
+
+    struct Effect {
+        std::unique_ptr<script::Interpreter> scripts;
+        uint64_t lastUse = 0;
+    };
 
     eng::Rect borderRect_;
     eng::Size borderSize_;
-    std::unique_ptr<script::Interpreter> interpreter_;
+    script::Limits limits_;
+    // One per operation, whichever interpreters it runs scripts in.
+    script::Budget budget_;
+    std::vector<std::pair<std::string, std::string>> cacheControl_; // file name, text
+    // Runs no effect's scripts: it answers luaStatus.
+    std::unique_ptr<script::Interpreter> host_;
+    std::map<std::string, Effect> effects_; // by "fx/" or "border/" and the key
+    uint64_t uses_ = 0;
+    std::map<std::string, std::optional<std::string>> shared_;
     Film film_;
     Fx fx_;
     Border border_;
     Favorite preset_;
-    uint64_t self_ = 0;
     std::mt19937 random_;
 };

@@ -24,7 +24,13 @@ using fxhosttest::EffectHostTest;
 namespace {
 
 FXManager& host() { return FXManager::getInstance(); }
-script::Interpreter& lua() { return host().interpreter(); }
+// What the scripts of an FX (by default the current one) and of a border see.
+script::Interpreter& fxScripts(const std::string& key = "clean") {
+    return host().scriptsOf(FXManager::Scripted::FX, key);
+}
+script::Interpreter& borderScripts(const std::string& key) {
+    return host().scriptsOf(FXManager::Scripted::Border, key);
+}
 
 const eng::ProgramState::Uniform* uniform(eng::ProgramState* state, const char* name) {
     return state ? state->findUniform(name) : nullptr;
@@ -121,9 +127,9 @@ TEST_F(HostTest, LoadPreviewSetsTheFXShaderLookupAndResolution) {
     host().initStructs();
     auto preview = RenderPipeFX::create();
     host().loadPreview(*preview, {1600, 1200});
-    EXPECT_TRUE(lua().isGlobalNil("preview"));
-    EXPECT_EQ(lua().getGlobalString("filmkey"), "neutral");
-    EXPECT_EQ(lua().getGlobalString("fxkey"), "clean");
+    EXPECT_TRUE(fxScripts().isGlobalNil("preview"));
+    EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "neutral");
+    EXPECT_EQ(fxScripts().getGlobalString("fxkey"), "clean");
     EXPECT_NE(preview->getFragmentSource().find("nv21ToRgb"), std::string::npos) << "the packed preview shader";
     eng::ProgramState* state = preview->getProgramState();
     EXPECT_EQ(vec2Of(state, "uResolution"), eng::Vec2(1200, 1200));
@@ -134,9 +140,10 @@ TEST_F(HostTest, LoadPreviewSetsTheFXShaderLookupAndResolution) {
 
 TEST_F(HostTest, InitRendererPreparesTheFullSizePipe) {
     openRenderer();
-    EXPECT_TRUE(lua().isGlobalNil("render"));
-    EXPECT_EQ(lua().getGlobalString("rendersize"), "lo/");
-    EXPECT_EQ(lua().getGlobalString("borderkey"), "none");
+    EXPECT_TRUE(fxScripts().isGlobalNil("render"));
+    EXPECT_TRUE(borderScripts("none").isGlobalNil("render"));
+    EXPECT_EQ(fxScripts().getGlobalString("rendersize"), "lo/");
+    EXPECT_EQ(fxScripts().getGlobalString("borderkey"), "none");
     EXPECT_EQ(host().getBorderRect(), eng::Rect(0, 0, 1, 1));
     EXPECT_EQ(host().getBorderSize(), eng::Size(1080, 1440));
     EXPECT_TRUE(cached("border")) << "the border script loads its frame";
@@ -170,33 +177,34 @@ TEST_F(HostTest, BrightnessAndContrastAreHundredths) {
 
 TEST_F(HostTest, FilmChangeWithTheCurrentKeyDoesNothing) {
     openRenderer();
-    lua().run("shown = 0 function showRenderCache() shown = shown + 1 end render = 'untouched'", "=test");
+    fxScripts().run("shown = 0 function showRenderCache() shown = shown + 1 end", "=test");
+    fxScripts().setGlobalString("render", "untouched");
     eng::Texture2D* neutral = cached("lookupTex");
 
     host().onFilmChanged(pipe, "neutral");
-    EXPECT_EQ(lua().evaluate("return tostring(shown)", "=test"), "0");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(shown)", "=test"), "0");
     EXPECT_EQ(cached("lookupTex"), neutral);
 
     host().onFilmChanged(pipe, "warm");
-    EXPECT_EQ(lua().evaluate("return tostring(shown)", "=test"), "1");
-    EXPECT_EQ(lua().getGlobalString("filmkey"), "warm");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(shown)", "=test"), "1");
+    EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "warm");
     EXPECT_NE(cached("lookupTex"), neutral);
     EXPECT_EQ(uniform(pipe.getProgramState(), "uLookupTex")->texture.get(), cached("lookupTex"));
     EXPECT_FALSE(readable("lut.png", "neutral"));
-    EXPECT_EQ(lua().getGlobalString("render"), "untouched");
+    EXPECT_EQ(fxScripts().getGlobalString("render"), "untouched");
 
     // A film without an archive keeps the lookup picture that is there.
     eng::Texture2D* warm = cached("lookupTex");
     host().onFilmChanged(pipe, "ghost");
     EXPECT_EQ(cached("lookupTex"), warm);
-    EXPECT_EQ(lua().evaluate("return tostring(shown)", "=test"), "2");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(shown)", "=test"), "2");
 }
 
 TEST_F(HostTest, BorderChangeRunsTheBorderScriptAndCutsAgain) {
     openRenderer();
     host().onBorderChanged(pipe, "probe", false);
-    EXPECT_TRUE(lua().isGlobalNil("render"));
-    EXPECT_EQ(lua().evaluate("return tostring(runs) .. seenSize", "=test"), "1lo/");
+    EXPECT_TRUE(borderScripts("probe").isGlobalNil("render"));
+    EXPECT_EQ(borderScripts("probe").evaluate("return tostring(runs) .. seenSize", "=test"), "1lo/");
     EXPECT_EQ(host().getBorderRect(), eng::Rect(0.1f, 0.2f, 0.8f, 0.6f));
     EXPECT_FALSE(readable("border.lua", "none"));
     // An 800 x 450 window on the 900 x 1200 working picture: its shape, filled by the picture's
@@ -207,16 +215,16 @@ TEST_F(HostTest, BorderChangeRunsTheBorderScriptAndCutsAgain) {
     EXPECT_EQ(vec2Of(pipe.getProgramState(), "uResolution"), eng::Vec2(900, 506));
 
     // The current border without the thumbnail flag: "lo/" and nothing else.
-    lua().setGlobalString("rendersize", "mid/");
+    borderScripts("probe").setGlobalString("rendersize", "mid/");
     host().onBorderChanged(pipe, "probe", false);
-    EXPECT_EQ(lua().getGlobalString("rendersize"), "lo/");
-    EXPECT_EQ(lua().evaluate("return tostring(runs)", "=test"), "1");
+    EXPECT_EQ(borderScripts("probe").getGlobalString("rendersize"), "lo/");
+    EXPECT_EQ(borderScripts("probe").evaluate("return tostring(runs)", "=test"), "1");
     EXPECT_EQ(ImageManager::getInstance().getCuttedRenderTexture(), cut);
 
     // With the flag the script runs again at the thumbnail size; "lo/" afterwards.
     host().onBorderChanged(pipe, "probe", true);
-    EXPECT_EQ(lua().evaluate("return tostring(runs) .. seenSize", "=test"), "2thumb/");
-    EXPECT_EQ(lua().getGlobalString("rendersize"), "lo/");
+    EXPECT_EQ(borderScripts("probe").evaluate("return tostring(runs) .. seenSize", "=test"), "2thumb/");
+    EXPECT_EQ(borderScripts("probe").getGlobalString("rendersize"), "lo/");
 }
 
 TEST_F(HostTest, FXChangeWithTheCurrentKeyRebuildsTheShader) {
@@ -227,7 +235,7 @@ TEST_F(HostTest, FXChangeWithTheCurrentKeyRebuildsTheShader) {
     eng::ProgramState* after = pipe.getProgramState();
     EXPECT_NE(after, before);
     EXPECT_EQ(sprite->getProgramState(), after);
-    EXPECT_TRUE(lua().isGlobalNil("render"));
+    EXPECT_TRUE(fxScripts().isGlobalNil("render"));
     EXPECT_TRUE(readable("render.fs", "clean")) << "unmounted and mounted again";
     EXPECT_EQ(uniform(after, "uTexture")->texture.get(), ImageManager::getInstance().getCuttedRenderTexture());
     EXPECT_EQ(uniform(after, "uLookupTex")->texture.get(), cached("lookupTex"));
@@ -239,7 +247,7 @@ TEST_F(HostTest, ChangeRenderSizeCutsFromTheFullPictureExceptAtLo) {
     openRenderer(1200, 1600);
     eng::Texture2D* frame = cached("border");
     host().changeRenderSize(pipe, "mid");
-    EXPECT_EQ(lua().getGlobalString("rendersize"), "mid/");
+    EXPECT_EQ(fxScripts().getGlobalString("rendersize"), "mid/");
     EXPECT_NE(cached("border"), frame) << "the frame picture of the new size";
     EXPECT_EQ(ImageManager::getInstance().getCuttedRenderTexture()->getPixelsWide(), 1200);
     EXPECT_EQ(ImageManager::getInstance().getCuttedRenderTexture()->getPixelsHigh(), 1600);
@@ -247,13 +255,13 @@ TEST_F(HostTest, ChangeRenderSizeCutsFromTheFullPictureExceptAtLo) {
               ImageManager::getInstance().getCuttedRenderTexture());
 
     host().changeRenderSize(pipe, "lo");
-    EXPECT_EQ(lua().getGlobalString("rendersize"), "lo/");
+    EXPECT_EQ(fxScripts().getGlobalString("rendersize"), "lo/");
     EXPECT_EQ(ImageManager::getInstance().getCuttedRenderTexture()->getPixelsWide(), 900);
 }
 
 TEST_F(HostTest, RandomNumbersStayWithinTheirBounds) {
     host().seedRandom(20240305);
-    lua().run(R"(
+    fxScripts().run(R"(
         outside, zeros, ones = 0, 0, 0
         for i = 1, 2000 do
           local v = fx:randomNumber(0, 1)
@@ -262,27 +270,27 @@ TEST_F(HostTest, RandomNumbersStayWithinTheirBounds) {
         same = fx:randomNumber(7, 7)
         reversed = fx:randomNumber(3, -2)
     )", "=test");
-    EXPECT_EQ(lua().evaluate("return tostring(outside)", "=test"), "0");
-    EXPECT_EQ(lua().evaluate("return tostring(zeros > 0 and ones > 0)", "=test"), "true");
-    EXPECT_EQ(lua().evaluate("return tostring(same)", "=test"), "7");
-    EXPECT_EQ(lua().evaluate("return tostring(reversed >= -2 and reversed <= 3 and reversed // 1 == reversed)",
+    EXPECT_EQ(fxScripts().evaluate("return tostring(outside)", "=test"), "0");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(zeros > 0 and ones > 0)", "=test"), "true");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(same)", "=test"), "7");
+    EXPECT_EQ(fxScripts().evaluate("return tostring(reversed >= -2 and reversed <= 3 and reversed // 1 == reversed)",
                              "=test"),
               "true");
 }
 
 TEST_F(HostTest, ScriptsReachTheHostsHelpers) {
     host().initStructs();
-    EXPECT_EQ(lua().evaluate("return fx:encryptString('clean')", "=test"), fxnames::encrypt("clean", "clean"));
-    EXPECT_EQ(lua().evaluate(R"(
+    EXPECT_EQ(fxScripts().evaluate("return fx:encryptString('clean')", "=test"), fxnames::encrypt("clean", "clean"));
+    EXPECT_EQ(fxScripts().evaluate(R"(
         return tostring(fx:addTextureToCache("lut.png$" .. fx:encryptString("neutral"), "mine")) .. " " ..
                tostring(fx:addTextureToCache("render.lua$" .. fx:encryptString("clean"), "text")) .. " " ..
                tostring(fx:addTextureToCache("nothing-here", "none"))
     )", "=test"), "true false false");
     EXPECT_TRUE(cached("mine"));
-    lua().run("fx:removeTextureFromCache('mine')", "=test");
+    fxScripts().run("fx:removeTextureFromCache('mine')", "=test");
     EXPECT_FALSE(cached("mine"));
 
-    lua().run("logger('from a script') logger(42) logger(true)", "=test");
+    fxScripts().run("logger('from a script') logger(42) logger(true)", "=test");
     const auto& lines = eng::log::lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(lines[lines.size() - 3].find("from a script"), std::string::npos);
@@ -312,14 +320,14 @@ TEST_F(HostTest, AFailingScriptRaisesOutOfTheOperationAndTheHostGoesOn) {
         } catch (const script::ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
         }
-        EXPECT_FALSE(lua().isGlobalNil("render")) << "the steps after the failing script do not run";
+        EXPECT_FALSE(fxScripts("broken").isGlobalNil("render")) << "the steps after the failing script do not run";
         EXPECT_EQ(host().luaStatus(), "Lua 5.3") << c.what;
     }
     host().onFXChanged(pipe, "clean");
-    EXPECT_TRUE(lua().isGlobalNil("render"));
+    EXPECT_TRUE(fxScripts().isGlobalNil("render"));
 
     // A statement whose function is missing.
-    lua().run("changeRenderSize = nil", "=test");
+    fxScripts().run("changeRenderSize = nil", "=test");
     EXPECT_THROW(host().changeRenderSize(pipe, "lo"), script::ScriptError);
 }
 
@@ -359,7 +367,7 @@ TEST_F(HostTest, ADamagedArchiveGivesWayToTheKindsFirstEffectWithANotice) {
     openRenderer();
     host().onBorderChanged(pipe, "probe", false);
     host().onFilmChanged(pipe, "warm");
-    EXPECT_EQ(lua().getGlobalString("borderkey"), "none");
-    EXPECT_EQ(lua().getGlobalString("filmkey"), "neutral");
-    EXPECT_TRUE(lua().isGlobalNil("runs"));
+    EXPECT_EQ(fxScripts().getGlobalString("borderkey"), "none");
+    EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "neutral");
+    EXPECT_TRUE(borderScripts("none").isGlobalNil("runs"));
 }

@@ -2,6 +2,8 @@
 // time and memory, objects kept past their operation, and wrong calls of the bindings.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "EffectHostFixture.h"
 #include "engine/base/Log.h"
 #include "fx/host/FXManager.h"
@@ -14,7 +16,10 @@ using fxhosttest::EffectHostTest;
 namespace {
 
 FXManager& host() { return FXManager::getInstance(); }
-script::Interpreter& lua() { return host().interpreter(); }
+// The scripts of the current FX, or of another.
+script::Interpreter& lua(const std::string& fxKey = "clean") {
+    return host().scriptsOf(FXManager::Scripted::FX, fxKey);
+}
 
 std::string errorOf(const std::function<void()>& operation) {
     try {
@@ -81,7 +86,7 @@ TEST_F(SandboxTest, EndlessLoopsEndAsScriptErrorsAndTheNextOperationWorks) {
 
     EXPECT_EQ(host().luaStatus(), "Lua 5.3");
     EXPECT_EQ(changeToFX("fine", "render:setUniformFloat('uDone', 1)"), "(no error)");
-    EXPECT_TRUE(lua().isGlobalNil("render"));
+    EXPECT_TRUE(lua("fine").isGlobalNil("render"));
 }
 
 TEST_F(SandboxTest, EndlessAllocationEndsAsAScriptErrorAndTheNextOperationWorks) {
@@ -98,6 +103,97 @@ TEST_F(SandboxTest, EndlessAllocationEndsAsAScriptErrorAndTheNextOperationWorks)
     EXPECT_EQ(host().luaStatus(), "Lua 5.3");
 }
 
+// Each of these once held the host until the process was killed, while `while true do end`
+// failed cleanly: the work is done where no instruction is counted (library loops in C, a
+// finalizer, an error handler run while hooks are off, copies of a large string, the error
+// handling of deep recursion).
+TEST_F(SandboxTest, RunawayScriptsEndAsScriptErrorsAndTheNextEffectWorks) {
+    using namespace std::chrono_literals;
+    host().initStructs();
+    script::Limits limits;
+    limits.time = 300ms;
+    host().setScriptLimits(limits);
+    const struct {
+        const char* what;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"a finalizer that loops", "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+         "__gc"},
+        {"a library loop over 2^40 indices", "table.move({}, 1, 1 << 40, 1)", "ran past its time limit"},
+        {"a library loop calling library functions as metamethods",
+         "local t = setmetatable({}, {__index = rawlen, __newindex = rawlen}) table.move(t, 1, 1 << 40, 1)",
+         "ran past its time limit"},
+        {"recursion through pcall", "local function f() pcall(f) f() end f()", "ran past its"},
+        {"an error handler that loops", "xpcall(error, function() while true do end end)", "ran past its"},
+        {"copies of a large string",
+         "local s = 'x' for i = 1, 22 do s = s .. s end while true do local t = s .. 'y' end",
+         "ran past its time limit"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string message = changeToFX("runaway" + std::to_string(n++), c.script);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        // Far above the limit, so that only a script that outruns it fails here.
+        EXPECT_LT(took, 10s) << c.what;
+        EXPECT_EQ(changeToFX("fine", "render:setUniformFloat('uDone', 1)"), "(no error)") << c.what;
+        EXPECT_EQ(host().luaStatus(), "Lua 5.3") << c.what;
+    }
+}
+
+// The interpreter ends without running what a script left for its end: a finalizer that loops
+// would hold lua_close, and with it the process's exit.
+TEST(SandboxClose, AFinalizerLeftForTheEndCannotHoldTheClose) {
+    std::string message;
+    {
+        script::Interpreter lua;
+        lua.beginOperation();
+        EXPECT_EQ(lua.tryRun("keep = setmetatable({}, {__gc = function() while true do end end})", "=test", &message),
+                  script::Interpreter::Outcome::RuntimeError);
+    }
+    EXPECT_NE(message.find("__gc"), std::string::npos) << message;
+}
+
+// What one effect's scripts do to their world stays in it: an effect that ran before does not
+// make a normal one fail.
+TEST_F(SandboxTest, AnEffectCannotChangeTheWorldOfTheNext) {
+    ASSERT_TRUE(ImageManager::getInstance().setRenderTexture(fxhosttest::identityLookup()));
+    host().initStructs();
+    auto sprite = pipe.createRenderSprite(ImageManager::getInstance().getWorkingTexture());
+    script::Limits limits;
+    limits.memoryBytes = size_t(16) << 20;
+    host().setScriptLimits(limits);
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"a metatable on the globals", "setmetatable(_G, {__newindex = function() error('no globals') end})"},
+        {"changeRenderSize replaced", "function changeRenderSize() error('replaced') end"},
+        {"showRenderCache removed", "showRenderCache = nil"},
+        {"the host object removed", "fx = nil"},
+        {"the table library removed", "table = nil"},
+        {"the table library changed", "table.insert = nil"},
+        {"a global filling the memory cap", "hoard = {} while true do hoard[#hoard + 1] = {} end"},
+    };
+    // About 8 MB, half the cap: it does not fit beside what the hoard keeps.
+    const char* normal = R"(
+        local t = {}
+        for i = 1, 100000 do t[i] = {i} end
+        table.insert(t, {0})
+        answer = fx:encryptString('normal')
+        render:setUniformFloat('uDone', #t)
+    )";
+    int n = 0;
+    for (const auto& c : cases) {
+        changeToFX("changer" + std::to_string(n++), c.script);
+        EXPECT_EQ(changeToFX("normal", normal), "(no error)") << c.what;
+        EXPECT_EQ(errorOf([&] { host().changeRenderSize(pipe, "lo"); }), "(no error)") << c.what;
+        EXPECT_EQ(errorOf([&] { host().onFilmChanged(pipe, n % 2 ? "warm" : "neutral"); }), "(no error)") << c.what;
+    }
+}
+
 TEST_F(SandboxTest, APipeKeptPastItsOperationCannotBeReached) {
     host().initStructs();
     packEffect("fx", "keeper", std::map<std::string, std::string>{
@@ -111,7 +207,7 @@ TEST_F(SandboxTest, APipeKeptPastItsOperationCannotBeReached) {
         auto preview = RenderPipeFX::create();
         host().loadPreview(*preview, {640, 480});
     }
-    const std::string message = errorOf([] { lua().run("kept:setUniformFloat('uX', 1)", "=test"); });
+    const std::string message = errorOf([] { lua("keeper").run("kept:setUniformFloat('uX', 1)", "=test"); });
     EXPECT_NE(message.find("no longer available"), std::string::npos) << message;
 }
 

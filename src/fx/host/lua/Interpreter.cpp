@@ -1,5 +1,6 @@
-// The interpreter: allocator and instruction budget, the sandbox, protected calls from the
-// host, and the choke point of functions bound for scripts (invoke, Call).
+// The interpreter: the budget, and the allocator and hook that hold scripts to it, protected
+// calls from the host, and the choke point of functions bound for scripts (invoke, Call). The
+// world the scripts see is made in Sandbox.cpp.
 #include "fx/host/lua/Interpreter.h"
 
 #include <cstdio>
@@ -10,18 +11,23 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 }
 
 #include "engine/base/Log.h"
 #include "fx/host/lua/Call.h"
+#include "fx/host/lua/Sandbox.h"
 
 namespace script {
 
 namespace {
 
-// The budget is checked every this many instructions.
+// The instruction budget is charged, and the time looked at, every this many instructions.
 constexpr int kHookInterval = 1000;
+// Calls (library loops in C call metamethods without running an instruction) and allocations
+// between two looks at the clock; an allocation this large always looks.
+constexpr uint32_t kCallsPerClockCheck = 32;
+constexpr uint32_t kAllocationsPerClockCheck = 64;
+constexpr size_t kLargeAllocation = size_t(64) << 10;
 // The host's own work (globals, classes) may go this far beyond the scripts' cap, so that it
 // can still do its steps after a script filled the interpreter up to the cap.
 constexpr size_t kHostReserve = size_t(1) << 20;
@@ -31,14 +37,6 @@ constexpr size_t kMessageMax = 1024;
 struct Box {
     uint64_t handle;
 };
-
-// `load` accepts text chunks only: precompiled bytecode can crash the virtual machine.
-const char* const kSandboxPrelude = R"(
-local rawload = load
-load = function(chunk, chunkname, mode, ...)
-  return rawload(chunk, chunkname, "t", ...)
-end
-)";
 
 int panic(lua_State* L) {
     // Every call into Lua is protected, so this is a bug of ours; go down loudly.
@@ -61,21 +59,11 @@ int runChunk(lua_State* L) {
     auto* r = static_cast<ChunkRequest*>(lua_touserdata(L, 1));
     if (luaL_loadbufferx(L, r->text, r->size, r->name, "t") != LUA_OK) return lua_error(L);
     r->compiled = true;
+    // A main chunk's one upvalue is its _ENV.
+    sandbox::pushScriptGlobals(L);
+    lua_setupvalue(L, -2, 1);
     lua_call(L, 0, r->results);
     return r->results;
-}
-
-int openSandbox(lua_State* L) {
-    luaL_requiref(L, "_G", luaopen_base, 1);
-    lua_pop(L, 1);
-    luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
-    lua_pop(L, 1);
-    // Files stay out of reach.
-    lua_pushnil(L);
-    lua_setglobal(L, "dofile");
-    lua_pushnil(L);
-    lua_setglobal(L, "loadfile");
-    return 0;
 }
 
 struct ClassRequest {
@@ -113,7 +101,12 @@ struct GlobalRequest {
 int global(lua_State* L) {
     auto* r = static_cast<GlobalRequest*>(lua_touserdata(L, 1));
     switch (r->kind) {
-    case GlobalRequest::Read: lua_getglobal(L, r->name); return 1;
+    case GlobalRequest::Read:
+        // The scripts' own value, else the host's; the metatable of their table is ours, so no
+        // script code runs.
+        sandbox::pushScriptGlobals(L);
+        lua_getfield(L, -1, r->name);
+        return 1;
     case GlobalRequest::Nil: lua_pushnil(L); break;
     case GlobalRequest::String: lua_pushlstring(L, r->text, r->size); break;
     case GlobalRequest::Function:
@@ -128,6 +121,7 @@ int global(lua_State* L) {
     }
     }
     lua_setglobal(L, r->name);
+    sandbox::nameHostGlobal(L, r->name);
     return 0;
 }
 
@@ -148,75 +142,155 @@ int pushResults(lua_State* L, std::vector<Value>* results) {
     return n;
 }
 
+// "file:line: " of the innermost script function on the stack, without allocating.
+void noteWhere(lua_State* L, char* out, size_t size) {
+    lua_Debug d;
+    for (int level = 0; level < 8 && lua_getstack(L, level, &d); ++level)
+        if (lua_getinfo(L, "Sl", &d) && d.currentline > 0) {
+            std::snprintf(out, size, "%s:%d: ", d.short_src, d.currentline);
+            return;
+        }
+}
+
 } // namespace
 
-// --- allocator and budget
+// --- the budget
+
+void Budget::begin(const Limits& limits) {
+    limits_ = limits;
+    executed_ = 0;
+    elapsed_ = {};
+    running_ = false;
+    spent_ = Spent::No;
+}
+
+void Budget::enter() {
+    entered_ = Clock::now();
+    running_ = true;
+}
+
+void Budget::leave() {
+    elapsed_ += Clock::now() - entered_;
+    running_ = false;
+}
+
+bool Budget::charge(uint64_t instructions) {
+    executed_ += instructions;
+    if (spent_ == Spent::No && executed_ > limits_.instructions) spent_ = Spent::Instructions;
+    return spent();
+}
+
+bool Budget::checkTime() {
+    if (spent_ == Spent::No && running_ && elapsed_ + (Clock::now() - entered_) > limits_.time) spent_ = Spent::Time;
+    return spent();
+}
+
+std::string Budget::reason() const {
+    char text[96];
+    if (spent_ == Spent::Time)
+        std::snprintf(text, sizeof text, "ran past its time limit of %g s", double(limits_.time.count()) / 1000.0);
+    else
+        std::snprintf(text, sizeof text, "ran past its budget of %llu instructions",
+                      static_cast<unsigned long long>(limits_.instructions));
+    return text;
+}
+
+// --- allocator and hook
 
 struct InterpreterAccess {
     static void* allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
-        auto* gauge = static_cast<Interpreter::Gauge*>(ud);
+        auto* self = static_cast<Interpreter*>(ud);
+        Interpreter::Gauge& gauge = self->gauge_;
         const size_t old = block ? oldSize : 0; // without a block, oldSize is a type code
         if (newSize == 0) {
             std::free(block);
-            gauge->used -= old;
+            gauge.used -= old;
             return nullptr;
         }
-        if (newSize > old && gauge->used - old + newSize > gauge->limit) return nullptr;
+        if (newSize > old) {
+            if (gauge.used - old + newSize > gauge.limit) return nullptr;
+            // Library loops in C allocate without running an instruction, and so does a copy
+            // of a large string: the time is looked at here too. Once the budget is spent the
+            // scripts get no more memory, which ends such work as a memory error.
+            Budget& budget = *self->budget_;
+            if (budget.running()) {
+                if (!budget.spent() &&
+                    (newSize - old >= kLargeAllocation || ++gauge.allocations % kAllocationsPerClockCheck == 0) &&
+                    budget.checkTime())
+                    self->stopScripts();
+                if (budget.spent()) return nullptr;
+            }
+        }
         void* grown = std::realloc(block, newSize);
         // Lua relies on shrinking never failing: keep the larger block then.
         if (!grown) return newSize <= old ? block : nullptr;
-        gauge->used = gauge->used - old + newSize;
+        gauge.used = gauge.used - old + newSize;
         return grown;
     }
 
-    static void hook(lua_State* L, lua_Debug*) {
+    // On instruction counts and on calls.
+    static void hook(lua_State* L, lua_Debug* ar) {
         Interpreter& self = Interpreter::of(L);
-        self.executed_ += kHookInterval;
-        if (self.executed_ <= self.limits_.instructions) return;
-        // From now on every instruction fails, so a script cannot catch the error with pcall
-        // and carry on.
-        lua_sethook(L, &InterpreterAccess::hook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "the script ran past its budget of %I instructions", lua_Integer(self.limits_.instructions));
+        Budget& budget = *self.budget_;
+        if (!budget.running()) return; // the host's own steps
+        if (!budget.spent()) {
+            const bool spent = ar->event == LUA_HOOKCOUNT
+                                   ? budget.charge(kHookInterval) || budget.checkTime()
+                                   : ++self.calls_ % kCallsPerClockCheck == 0 && budget.checkTime();
+            if (!spent) return;
+        }
+        stop(L);
     }
+
+    [[noreturn]] static void stop(lua_State* L) {
+        Interpreter& self = Interpreter::of(L);
+        self.stopScripts();
+        if (!self.where_[0]) noteWhere(L, self.where_, sizeof self.where_);
+        sandbox::pushStopped(L);
+        lua_error(L);
+        std::abort(); // not reached: lua_error jumps
+    }
+
+    static Budget& budget(lua_State* L) { return *Interpreter::of(L).budget_; }
 };
+
+bool sandbox::budgetSpent(lua_State* L) { return InterpreterAccess::budget(L).spent(); }
+
+void sandbox::loopStep(lua_State* L, int elements) {
+    Budget& budget = InterpreterAccess::budget(L);
+    if (budget.charge(uint64_t(elements)) || budget.checkTime()) InterpreterAccess::stop(L);
+}
 
 // --- the interpreter
 
-Interpreter::Interpreter(Limits limits) : limits_(limits) {
+Interpreter::Interpreter(Limits limits, Budget* shared) : limits_(limits), budget_(shared ? shared : &own_) {
+    own_.begin(limits_);
     gauge_.limit = limits_.memoryBytes + kHostReserve;
-    L_ = lua_newstate(&InterpreterAccess::allocate, &gauge_);
+    L_ = lua_newstate(&InterpreterAccess::allocate, this);
     if (!L_) throw ScriptError("cannot create the Lua interpreter");
     *static_cast<Interpreter**>(lua_getextraspace(L_)) = this;
     lua_atpanic(L_, &panic);
-    restartBudget();
     try {
-        protect(&openSandbox, nullptr);
-        run(kSandboxPrelude, "=sandbox");
+        protect(&sandbox::open, nullptr);
     } catch (...) {
         lua_close(L_);
         throw;
     }
 }
 
-Interpreter::~Interpreter() {
-    // Closing runs pending finalizers of scripts' tables; a short budget ends runaway ones.
-    executed_ = limits_.instructions > 100000 ? limits_.instructions - 100000 : 0;
-    lua_close(L_);
-}
+// Scripts can leave no finalizers, so closing runs no script code.
+Interpreter::~Interpreter() { lua_close(L_); }
 
 Interpreter& Interpreter::of(lua_State* L) { return **static_cast<Interpreter**>(lua_getextraspace(L)); }
 
-void Interpreter::restartBudget() {
-    executed_ = 0;
-    lua_sethook(L_, &InterpreterAccess::hook, LUA_MASKCOUNT, kHookInterval);
-}
-
-void Interpreter::beginOperation() { restartBudget(); }
+void Interpreter::beginOperation() { budget_->begin(limits_); }
 
 void Interpreter::setLimits(Limits limits) {
     limits_ = limits;
     gauge_.limit = limits_.memoryBytes + kHostReserve;
 }
+
+void Interpreter::stopScripts() { lua_sethook(L_, &InterpreterAccess::hook, LUA_MASKCOUNT | LUA_MASKCALL, 1); }
 
 std::string Interpreter::popMessage() {
     std::string message;
@@ -241,21 +315,43 @@ std::string Interpreter::popMessage() {
     return message;
 }
 
+std::string Interpreter::failureMessage(const std::string& chunkName) {
+    // Whatever the script made of the failure (a memory error, its own message from a
+    // handler), the budget is the cause. Stopped by the allocator, it is known by chunk only.
+    popMessage();
+    std::string where = where_;
+    if (where.empty() && chunkName.size() > 1 && (chunkName[0] == '=' || chunkName[0] == '@'))
+        where = chunkName.substr(1) + ": ";
+    return where + "the script " + budget_->reason();
+}
+
 void Interpreter::protect(CFunction fn, void* request, int results) {
     lua_pushcfunction(L_, fn);
     lua_pushlightuserdata(L_, request);
     if (lua_pcall(L_, 1, results, 0) != LUA_OK) throw ScriptError(popMessage());
 }
 
+int Interpreter::runProtected(void* request, int results) {
+    if (budget_->spent()) {
+        stopScripts(); // by an earlier chunk of this operation
+    } else {
+        where_[0] = '\0';
+        lua_sethook(L_, &InterpreterAccess::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
+    }
+    lua_pushcfunction(L_, &runChunk);
+    lua_pushlightuserdata(L_, request);
+    gauge_.limit = limits_.memoryBytes;
+    budget_->enter();
+    const int status = lua_pcall(L_, 1, results, 0);
+    budget_->leave();
+    gauge_.limit = limits_.memoryBytes + kHostReserve;
+    return status;
+}
+
 Interpreter::Outcome Interpreter::tryRun(const std::string& text, const std::string& chunkName, std::string* message) {
     ChunkRequest request{text.data(), text.size(), chunkName.c_str(), 0, false};
-    lua_pushcfunction(L_, &runChunk);
-    lua_pushlightuserdata(L_, &request);
-    gauge_.limit = limits_.memoryBytes;
-    const int status = lua_pcall(L_, 1, 0, 0);
-    gauge_.limit = limits_.memoryBytes + kHostReserve;
-    if (status == LUA_OK) return Outcome::Ok;
-    std::string reported = popMessage();
+    if (runProtected(&request, 0) == LUA_OK) return Outcome::Ok;
+    std::string reported = budget_->spent() ? failureMessage(chunkName) : popMessage();
     if (message) *message = reported;
     return request.compiled ? Outcome::RuntimeError : Outcome::CompileError;
 }
@@ -267,12 +363,8 @@ void Interpreter::run(const std::string& text, const std::string& chunkName) {
 
 std::optional<std::string> Interpreter::evaluate(const std::string& text, const std::string& chunkName) {
     ChunkRequest request{text.data(), text.size(), chunkName.c_str(), 1, false};
-    lua_pushcfunction(L_, &runChunk);
-    lua_pushlightuserdata(L_, &request);
-    gauge_.limit = limits_.memoryBytes;
-    const int status = lua_pcall(L_, 1, 1, 0);
-    gauge_.limit = limits_.memoryBytes + kHostReserve;
-    if (status != LUA_OK) throw ScriptError(popMessage());
+    if (runProtected(&request, 1) != LUA_OK)
+        throw ScriptError(budget_->spent() ? failureMessage(chunkName) : popMessage());
     std::optional<std::string> result;
     if (lua_type(L_, -1) == LUA_TSTRING) {
         size_t size = 0;

@@ -1,15 +1,25 @@
 #pragma once
 // Our small binder over the Lua 5.3 C API, and the sandbox effect scripts run in. Effect
-// scripts come from downloaded bundles, so the interpreter has only the base and table
-// libraries (without dofile and loadfile, and with a `load` that takes text chunks only),
-// every host operation runs under an instruction budget, and the interpreter's memory is
-// capped. Exceeding either is an ordinary script error.
+// scripts come from downloaded bundles, so an interpreter has only the base and table
+// libraries (without dofile and loadfile, with a `load` that takes text chunks only and a
+// `setmetatable` that gives no finalizers), the interpreter's memory is capped, and every host
+// operation runs under a budget of instructions and of time. Exceeding a limit is an ordinary
+// script error, and once the budget is spent every further step of the scripts fails, so that
+// pcall cannot carry a script on. Work that runs no instruction is bounded too: the time is
+// also looked at on calls (library loops in C call metamethods), in the library's own loops
+// and in the allocator (copies of large strings allocate), and finalizers, which run with
+// hooks off and could not be stopped, are refused. Sandbox.cpp makes the scripts' world.
+//
+// The globals the host sets (its objects, functions and values, and the libraries) are the
+// host's: scripts read them and cannot replace them, and the table library cannot be
+// changed. What scripts define lives beside them in the scripts' own table of globals.
 //
 // Two rules keep C++ and Lua's longjmp-based errors apart:
 //   - the host never calls into Lua unprotected: every call goes through lua_pcall, and a Lua
 //     error comes out as script::ScriptError carrying Lua's message;
 //   - functions bound for scripts (see Call.h) run their C++ body without touching Lua's
 //     allocator and raise a Lua error only after every C++ object of theirs is gone.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,8 +41,37 @@ public:
 struct Limits {
     // Lua instructions per host operation (all the chunks it runs together).
     uint64_t instructions = 20'000'000;
-    // Bytes the interpreter may hold, its own structures included.
+    // Time per host operation while its chunks run, the host functions they call included.
+    std::chrono::milliseconds time{2000};
+    // Bytes one interpreter may hold, its own structures included.
     size_t memoryBytes = size_t(64) << 20;
+};
+
+// What the chunks of one host operation may spend, shared by the interpreters it runs scripts
+// in. Once spent it stays spent until the next operation begins.
+class Budget {
+public:
+    void begin(const Limits& limits);
+    // Chunks run between these; the time counts only meanwhile.
+    void enter();
+    void leave();
+    bool running() const { return running_; }
+    // Each returns whether the budget is spent.
+    bool charge(uint64_t instructions);
+    bool checkTime();
+    bool spent() const { return spent_ != Spent::No; }
+    // What was exceeded, as the end of a sentence: "ran past its time limit of 2 s".
+    std::string reason() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Spent { No, Instructions, Time };
+    Limits limits_;
+    uint64_t executed_ = 0;
+    Clock::duration elapsed_{};
+    Clock::time_point entered_{};
+    bool running_ = false;
+    Spent spent_ = Spent::No;
 };
 
 using CFunction = int (*)(lua_State*);
@@ -44,33 +83,37 @@ struct Method {
 
 class Interpreter {
 public:
-    explicit Interpreter(Limits limits = {});
+    // With a budget of its own unless one is shared (it must outlive the interpreter).
+    explicit Interpreter(Limits limits = {}, Budget* shared = nullptr);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
-    // Starts a host operation: a fresh instruction budget for the chunks it runs.
+    // Starts a host operation: a fresh allowance for the chunks it runs. The owner of a
+    // shared budget begins that one itself.
     void beginOperation();
     void setLimits(Limits limits);
     const Limits& limits() const { return limits_; }
     size_t memoryInUse() const { return gauge_.used; }
 
-    // Runs a text chunk (bytecode is refused). Throws ScriptError with Lua's message when it
-    // does not compile or fails while running.
+    // Runs a text chunk (bytecode is refused) in the scripts' globals. Throws ScriptError with
+    // Lua's message when it does not compile or fails while running, and one naming the limit
+    // when the budget ran out.
     void run(const std::string& text, const std::string& chunkName);
     // Runs a chunk and returns its first result when that is a string.
     std::optional<std::string> evaluate(const std::string& text, const std::string& chunkName);
-    // Runs a chunk and reports instead of throwing; the message is Lua's.
+    // Runs a chunk and reports instead of throwing.
     enum class Outcome { Ok, CompileError, RuntimeError };
     Outcome tryRun(const std::string& text, const std::string& chunkName, std::string* message);
 
     // A class for scripts: userdata with these methods, called as object:method(...).
     void registerClass(const char* className, const std::vector<Method>& methods);
-    void setGlobalFunction(const char* name, CFunction function);
 
+    // The host's globals: scripts see them and cannot replace them.
+    void setGlobalFunction(const char* name, CFunction function);
     void setGlobalString(const char* name, const std::string& value);
     void setGlobalNil(const char* name);
-    // The global's value when it is a string.
+    // A global as scripts see it (theirs, else the host's) when it is a string.
     std::optional<std::string> getGlobalString(const char* name);
     bool isGlobalNil(const char* name);
 
@@ -88,17 +131,26 @@ private:
     struct Gauge {
         size_t used = 0;
         size_t limit = 0;
+        uint32_t allocations = 0;
     };
     // Calls fn(L) with `request` as its one light-userdata argument, protected. Leaves
     // `results` values on the stack; throws ScriptError on failure.
     void protect(CFunction fn, void* request, int results = 0);
-    void restartBudget();
+    // Runs a chunk request under the budget; Lua's status.
+    int runProtected(void* request, int results);
+    // From now on every instruction and call of the scripts fails.
+    void stopScripts();
+    std::string failureMessage(const std::string& chunkName);
     std::string popMessage();
 
     Limits limits_;
+    Budget own_;
+    Budget* budget_;
     Gauge gauge_;
-    uint64_t executed_ = 0;
+    uint32_t calls_ = 0;
     lua_State* L_ = nullptr;
+    // Where the scripts were when the budget ran out ("render.lua:3: "), once known.
+    char where_[160] = {};
     struct Bound {
         void* object;
         const char* className;
