@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "engine/files/AtomicWrite.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/db/Statement.h"
@@ -22,6 +24,17 @@ std::vector<char> readWhole(const std::string& path) {
     return bytes;
 }
 
+// The tables of assets/catalogue/schema.sql; they change together.
+constexpr const char* kCatalogueTables[kCatalogueTableCount] = {"Settings", "Films", "Fx", "Borders", "Favorites",
+                                                                 "Bundles"};
+
+bool hasTable(sqlite3* db, const char* schema, const std::string& table) {
+    storage::Statement st(db, std::string("SELECT 1 FROM ") + schema +
+                                  ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    st.bind(1, table);
+    return st.step();
+}
+
 // Carries the device's rows from the attached old catalogue into the new one. Explicit
 // column lists, so that a catalogue of another shape fails here instead of mixing columns.
 // They follow the tables of assets/catalogue/schema.sql.
@@ -35,7 +48,9 @@ void carryOver(storage::Connection& db, const std::string& oldPath) {
     const std::string favorite = R"("id", "film", "fx", "border", "name", "factory", "icon", "banner", "sample")";
     const std::string bundle = R"("id", "key", "name", "desc", "icon", "banner", "content", "likes", "version", )"
                                R"("liked", "installed", "version_installed")";
+    // A table the old catalogue lacks has nothing to carry: the shipped rows stand alone.
     auto copy = [&](const char* verb, const std::string& table, const std::string& columns, const std::string& where) {
+        if (!hasTable(db.handle(), "old", table)) return;
         db.exec(std::string(verb) + " INTO main." + table + " (" + columns + ") SELECT " + columns + " FROM old." +
                 table + where);
     };
@@ -55,6 +70,14 @@ void carryOver(storage::Connection& db, const std::string& oldPath) {
 }
 
 } // namespace
+
+std::vector<std::string> missingCatalogueTables(const std::string& path) {
+    storage::Connection db(path, storage::Connection::Mode::ReadWrite);
+    std::vector<std::string> missing;
+    for (const char* table : kCatalogueTables)
+        if (!hasTable(db.handle(), "main", table)) missing.push_back(table);
+    return missing;
+}
 
 bool installCatalogue(const std::string& shippedPath, const std::string& livePath, std::string* error) {
     try {

@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <system_error>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
@@ -59,6 +62,26 @@ private:
     std::string error_;
 };
 
+// The tables the live catalogue lacks, said in the log. A file that is no database at all is
+// left to the opening, which names it and ends the process.
+std::vector<std::string> missingTablesOf(const std::string& live) {
+    std::vector<std::string> missing;
+    try {
+        missing = missingCatalogueTables(live);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (missing.size() == kCatalogueTableCount) {
+        eng::log::error("the catalogue " + live + " is empty: it is installed as on a first run");
+    } else if (!missing.empty()) {
+        std::string names;
+        for (const std::string& table : missing) names += (names.empty() ? "" : ", ") + table;
+        eng::log::error("the catalogue " + live + " lacks the tables " + names +
+                        ": they are recreated from the shipped catalogue, and the other tables are kept");
+    }
+    return missing;
+}
+
 const char* planText(InstallPlan plan) { return plan == InstallPlan::FirstRun ? "first run" : "update"; }
 
 } // namespace
@@ -78,12 +101,15 @@ InstallOutcome installShippedContent(const std::string& versionCode, const std::
     // The catalogue is opened only once it is known to exist: opening a missing one ends
     // the process.
     const bool hadCatalogue = files.isFileExist(live);
+    const std::vector<std::string> missing = hadCatalogue ? missingTablesOf(live) : std::vector<std::string>{};
+    // Without its settings a catalogue has no installed version: a first run, keeping the rest.
+    const bool hasSettings = std::find(missing.begin(), missing.end(), "Settings") == missing.end();
     std::string installedCode = "empty";
-    if (hadCatalogue) installedCode = SqLiteManager::getInstance().getKeyValue("Settings", "versioncode");
+    if (hadCatalogue && hasSettings) installedCode = SqLiteManager::getInstance().getKeyValue("Settings", "versioncode");
 
     InstallOutcome outcome;
     outcome.plan = planInstallation(installedCode, versionCode);
-    if (outcome.plan == InstallPlan::Nothing) return outcome;
+    if (outcome.plan == InstallPlan::Nothing && missing.empty()) return outcome;
 
     FileManager& fileManager = FileManager::getInstance();
     const std::string shipped = files.getAssetRoot() + "orvelline.db";
@@ -94,6 +120,13 @@ InstallOutcome installShippedContent(const std::string& versionCode, const std::
                           (hadCatalogue ? " (the previous catalogue is unchanged)" : ""));
         return false;
     };
+
+    // The version is current and the effects are in place: only the catalogue is installed
+    // again, and the installation carries over what the damaged one still holds.
+    if (outcome.plan == InstallPlan::Nothing) {
+        installTheCatalogue(outcome);
+        return outcome;
+    }
 
     if (outcome.plan == InstallPlan::FirstRun) {
         if (!installTheCatalogue(outcome)) return outcome;

@@ -1,6 +1,6 @@
 // Start-up through the real program: `orvelline --headless --script FILE` on a fresh data
-// directory with the built assets, on a data directory where nothing can be written, and
-// several first runs of `orvelline develop` at once on one data directory.
+// directory with the built assets, on a data directory where nothing can be written, several
+// first runs at once on one data directory, and `orvelline develop` on a damaged catalogue.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,11 +16,23 @@
 #include "MakePicture.h"
 #include "Program.h"
 #include "TempDir.h"
+#include "storage/db/Statement.h"
 
 namespace {
 
 using RunResult = testing_support::ProgramRun;
 using testing_support::runHeadlessScript;
+
+void writePhoto(const std::string& path) {
+    const eng::Bytes png = eng::encodePNG(testing_support::solidPicture(30, 40, {200, 120, 60, 255}));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// `orvelline develop` of dir/photo.png into `out` on the data directory dir/data.
+RunResult developInto(const testing_support::TempDir& dir, const std::string& out) {
+    return testing_support::runOrvelline("develop '" + (dir / "photo.png") + "' -o '" + out + "' --size lo --data-dir '" +
+                                         (dir / "data") + "'");
+}
 
 } // namespace
 
@@ -81,9 +93,7 @@ TEST(StartupProgram, UnwritableCatalogueEndsWithAMessageAndAFailureStatus) {
 
 TEST(StartupProgram, ConcurrentFirstRunsAllSucceedWithOneInstallation) {
     testing_support::TempDir dir;
-    const eng::Bytes png = eng::encodePNG(testing_support::solidPicture(30, 40, {200, 120, 60, 255}));
-    std::ofstream(dir / "photo.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    writePhoto(dir / "photo.png");
 
     // The application and seven develops on one fresh data directory, released together.
     constexpr int kRuns = 8;
@@ -97,8 +107,7 @@ TEST(StartupProgram, ConcurrentFirstRunsAllSucceedWithOneInstallation) {
             runs[size_t(i)] =
                 i == 0 ? runHeadlessScript(dir / "data", dir / "script.txt",
                                            "wait 1\nexpect-setting versioncode " BUILD_VERSION_CODE "\n")
-                       : testing_support::runOrvelline("develop '" + (dir / "photo.png") + "' -o '" + output(i) +
-                                                       "' --size lo --data-dir '" + (dir / "data") + "'");
+                       : developInto(dir, output(i));
         });
     for (std::thread& t : threads) t.join();
 
@@ -113,4 +122,37 @@ TEST(StartupProgram, ConcurrentFirstRunsAllSucceedWithOneInstallation) {
             ++installations;
     }
     EXPECT_EQ(installations, 1);
+}
+
+TEST(StartupProgram, EmptyOrDamagedCatalogueIsRepairedAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        const char* damage; // SQL on the installed catalogue; none: cut to zero bytes
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"zero bytes", nullptr, "is empty"},
+        {"no Settings", "DROP TABLE Settings", "lacks the tables Settings"},
+        {"no Films", "DROP TABLE Films", "lacks the tables Films"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        writePhoto(dir / "photo.png");
+        RunResult r = developInto(dir, dir / "first.jpg");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string catalogue = dir / "data/data/orvelline.db";
+        if (c.damage)
+            storage::Connection(catalogue, storage::Connection::Mode::ReadWrite).exec(c.damage);
+        else
+            std::filesystem::resize_file(catalogue, 0);
+
+        r = developInto(dir, dir / "again.jpg");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.output;
+        EXPECT_NE(r.output.find(c.logged), std::string::npos) << c.what << ": " << r.output;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "again.jpg")) << c.what;
+        // Once repaired, the next run has nothing to say about the catalogue.
+        r = developInto(dir, dir / "third.jpg");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.output;
+        EXPECT_EQ(r.output.find("catalogue"), std::string::npos) << c.what << ": " << r.output;
+    }
 }

@@ -1,5 +1,5 @@
 // What the first-run installation does, case by case: first run, same version, update, downgrade, a
-// catalogue without a stored version, and the failures.
+// catalogue without a stored version, an empty or damaged catalogue, and the failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "ShippedCatalogue.h"
+#include "engine/base/Log.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/install/Installation.h"
 
@@ -169,4 +170,50 @@ TEST_F(InstallationTest, MissingEffectsArchiveIsIgnored) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
     EXPECT_FALSE(outcome.effectsExtracted);
     EXPECT_EQ(shipped.setting("versioncode"), "101");
+}
+
+TEST_F(InstallationTest, EmptyCatalogueOrMissingTablesAreRecreatedKeepingTheUsersRows) {
+    struct Case {
+        const char* what;
+        const char* damage; // applied to a catalogue of the current version holding a user preset
+        const char* logged; // what the log must say
+    };
+    const Case cases[] = {
+        {"zero bytes", "", "is empty"},
+        {"no Settings", "DROP TABLE Settings;", "lacks the tables Settings"},
+        {"no Films", "DROP TABLE Films;", "lacks the tables Films"},
+        {"no Fx", "DROP TABLE Fx;", "lacks the tables Fx"},
+        {"no Borders", "DROP TABLE Borders;", "lacks the tables Borders"},
+        {"no Favorites", "DROP TABLE Favorites;", "lacks the tables Favorites"},
+        {"no Bundles", "DROP TABLE Bundles;", "lacks the tables Bundles"},
+        {"two missing", "DROP TABLE Films; DROP TABLE Borders;", "lacks the tables Films, Borders"},
+    };
+    const std::string live = shipped.livePath();
+    for (const Case& c : cases) {
+        fs::remove(live);
+        if (*c.damage) {
+            shipped.installPrevious(std::string("INSERT INTO Settings VALUES ('versioncode', '101');") + c.damage);
+        } else {
+            fs::create_directories(fs::path(live).parent_path());
+            std::ofstream{live};
+        }
+        const size_t logged = eng::log::lines().size();
+
+        InstallOutcome outcome = installShippedContent("101", "1.1");
+        ASSERT_TRUE(outcome.ok) << c.what << ": " << outcome.error;
+        EXPECT_EQ(queryText(live, "SELECT name FROM Films WHERE id = 10001"), "Neutral") << c.what;
+        EXPECT_EQ(queryText(live, "SELECT name FROM Fx WHERE id = 20001"), "Clean") << c.what;
+        EXPECT_EQ(queryText(live, "SELECT name FROM Borders WHERE id = 30001"), "None") << c.what;
+        EXPECT_EQ(queryText(live, "SELECT name FROM Favorites WHERE id = 'plain'"), "Plain") << c.what;
+        EXPECT_EQ(queryText(live, "SELECT count(*) FROM Bundles"), "0") << c.what;
+        EXPECT_EQ(shipped.setting("versioncode"), "101") << c.what;
+        const bool userRowsLeft = *c.damage && std::string(c.damage).find("Favorites") == std::string::npos;
+        EXPECT_EQ(queryText(live, "SELECT name FROM Favorites WHERE id = ?1", kUserPreset), userRowsLeft ? "Mine" : "<none>")
+            << c.what;
+        const bool userSettingsLeft = *c.damage && std::string(c.damage).find("Settings") == std::string::npos;
+        EXPECT_EQ(shipped.setting("audio_clicks"), userSettingsLeft ? "false" : "true") << c.what;
+        std::string said;
+        for (size_t i = logged; i < eng::log::lines().size(); ++i) said += eng::log::lines()[i] + "\n";
+        EXPECT_NE(said.find(c.logged), std::string::npos) << c.what << " logged:\n" << said;
+    }
 }
