@@ -16,6 +16,7 @@
 #include "WebPPicture.h"
 #include "engine/image/Image.h"
 #include "engine/meta/Metadata.h"
+#include "fxpack/Packer.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +271,33 @@ TEST(DevelopProgram, ADamagedEffectArchiveFailsTheRunNamingItAndWritesNothing) {
     EXPECT_EQ(develop(dir, photo + " -o " + quoted(dir / "out.jpg") + " --film warm --fx grain --border classic --size lo")
                   .status,
               0);
+}
+
+// An FX whose full-size script would run for hours in a library loop: the run fails on the
+// script's limits instead, and writes nothing.
+TEST(DevelopProgram, ARunawayEffectScriptFailsTheRunAndWritesNothing) {
+    testing_support::TempDir dir;
+    writeFile(dir / "photo.jpg", eng::encodeJPEG(quarters(60, 80), 90));
+    const std::string photo = quoted(dir / "photo.jpg");
+    ASSERT_EQ(develop(dir, photo + " -o " + quoted(dir / "first.jpg") + " --size lo").status, 0);
+    // The installed clean FX, packed again with a render script of its own.
+    const std::string source = dir / "clean";
+    fs::copy(testing_support::sourceDir() + "assets/effects/fx/clean", source);
+    std::ofstream(source + "/render.lua") << "table.move({}, 1, 1 << 40, 1)\n";
+    std::vector<fxpack::Entry> entries;
+    eng::Bytes zip;
+    std::string error;
+    ASSERT_TRUE(fxpack::effectEntries(source, "clean", testing_support::sourceDir() + "assets/effects/shared", entries,
+                                      error) &&
+                fxpack::zipEntries(entries, zip, error))
+        << error;
+    writeFile(dir / "data/fx/fx/clean.zph", zip);
+
+    const Outcome r = develop(dir, photo + " -o " + quoted(dir / "out.jpg") + " --fx clean --size lo");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("render.lua"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ran past its"), std::string::npos) << r.output; // its time or its instructions
+    EXPECT_FALSE(fs::exists(dir / "out.jpg"));
 }
 
 } // namespace

@@ -120,10 +120,12 @@ TEST_F(SandboxTest, RunawayScriptsEndAsScriptErrorsAndTheNextEffectWorks) {
     } cases[] = {
         {"a finalizer that loops", "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
          "__gc"},
-        {"a library loop over 2^40 indices", "table.move({}, 1, 1 << 40, 1)", "ran past its time limit"},
+        // Library loops charge the instruction budget too: which limit ends them first depends
+        // on the machine.
+        {"a library loop over 2^40 indices", "table.move({}, 1, 1 << 40, 1)", "ran past its"},
         {"a library loop calling library functions as metamethods",
          "local t = setmetatable({}, {__index = rawlen, __newindex = rawlen}) table.move(t, 1, 1 << 40, 1)",
-         "ran past its time limit"},
+         "ran past its"},
         {"recursion through pcall", "local function f() pcall(f) f() end f()", "ran past its"},
         {"an error handler that loops", "xpcall(error, function() while true do end end)", "ran past its"},
         {"copies of a large string",
