@@ -9,6 +9,7 @@
 #include <exception>
 #include <random>
 
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "storage/db/Statement.h"
 
@@ -29,11 +30,13 @@ bool isEffectColumn(const std::string& column) {
     return std::find(kEffectColumns.begin(), kEffectColumns.end(), column) != kEffectColumns.end();
 }
 
-// Every statement runs inside one of these so that no error leaves an operation.
-template <class F> auto guarded(auto failure, F&& body) -> decltype(failure) {
+// Every statement runs inside one of these so that no error leaves an operation. The reason
+// is logged here, once, and the caller learns of the failure by the result alone.
+template <class F> auto guarded(const char* operation, auto failure, F&& body) -> decltype(failure) {
     try {
         return body();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        eng::log::error(std::string("catalogue: ") + operation + ": " + e.what());
         return failure;
     }
 }
@@ -86,13 +89,27 @@ Favorite readFavorite(const Statement& st) {
     return f;
 }
 
+// The columns the store service sends, bound by name in every statement that writes them; the
+// device's own are liked, installed and version_installed.
+void bindServiceColumns(Statement& st, const Bundle& b) {
+    st.bind(":id", b.id);
+    st.bind(":key", b.key);
+    st.bind(":name", b.name);
+    st.bind(":desc", b.desc);
+    st.bind(":icon", b.icon);
+    st.bind(":banner", b.banner);
+    st.bind(":content", b.content);
+    st.bind(":likes", b.likes);
+    st.bind(":version", double(b.version));
+}
+
 // --- the three effect tables share their statements; `table` is one of three literals.
 
 template <class R>
-bool getAllEffects(sqlite3* db, const char* table, std::vector<R>& list, const std::string& column,
-                   bool ascending) {
+bool getAllEffects(const char* operation, sqlite3* db, const char* table, std::vector<R>& list,
+                   const std::string& column, bool ascending) {
     if (!isEffectColumn(column)) return false;
-    return guarded(false, [&] {
+    return guarded(operation, false, [&] {
         Statement st(db, std::string("SELECT * FROM ") + table + " ORDER BY \"" + column + "\" " +
                              (ascending ? "ASC" : "DESC"));
         while (st.step()) list.push_back(readEffect<R>(st));
@@ -100,8 +117,9 @@ bool getAllEffects(sqlite3* db, const char* table, std::vector<R>& list, const s
     });
 }
 
-template <class R> bool getEffectWhere(sqlite3* db, const char* table, const char* column, R& out, auto value) {
-    return guarded(false, [&] {
+template <class R>
+bool getEffectWhere(const char* operation, sqlite3* db, const char* table, const char* column, R& out, auto value) {
+    return guarded(operation, false, [&] {
         Statement st(db, std::string("SELECT * FROM ") + table + " WHERE \"" + column + "\" = ?1");
         st.bind(1, value);
         if (!st.step()) return false;
@@ -110,8 +128,8 @@ template <class R> bool getEffectWhere(sqlite3* db, const char* table, const cha
     });
 }
 
-bool insertEffect(sqlite3* db, const char* table, const EffectRecord& e) {
-    return guarded(false, [&] {
+bool insertEffect(const char* operation, sqlite3* db, const char* table, const EffectRecord& e) {
+    return guarded(operation, false, [&] {
         Statement st(db, std::string("INSERT OR REPLACE INTO ") + table +
                              " (\"id\", \"key\", \"name\", \"desc\", \"style\", \"filename\", \"version\","
                              " \"new\", \"bundle\", \"bundleimg\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
@@ -125,15 +143,17 @@ bool insertEffect(sqlite3* db, const char* table, const EffectRecord& e) {
         st.bind(8, e.isNew);
         st.bind(9, e.bundle);
         st.bind(10, e.bundleimg);
-        return storage::isDone(st.stepCode());
+        st.run();
+        return true;
     });
 }
 
-bool deleteWhereId(sqlite3* db, const char* table, auto id) {
-    return guarded(false, [&] {
+bool deleteWhereId(const char* operation, sqlite3* db, const char* table, auto id) {
+    return guarded(operation, false, [&] {
         Statement st(db, std::string("DELETE FROM ") + table + " WHERE \"id\" = ?1");
         st.bind(1, id);
-        return storage::isDone(st.stepCode());
+        st.run();
+        return true;
     });
 }
 
@@ -199,7 +219,7 @@ void SqLiteManager::reopen() {
 
 std::string SqLiteManager::getKeyValue(const std::string& table, const std::string& key) {
     if (!isSettingsTable(table)) return "empty";
-    return guarded(std::string("empty"), [&] {
+    return guarded(__func__, std::string("empty"), [&] {
         Statement st(db_->handle(), "SELECT \"value\" FROM " + table + " WHERE \"id\" = ?1");
         st.bind(1, key);
         return st.step() ? st.columnText(0) : std::string("empty");
@@ -208,18 +228,19 @@ std::string SqLiteManager::getKeyValue(const std::string& table, const std::stri
 
 bool SqLiteManager::updateKeyValue(const std::string& table, const std::string& key, const std::string& value) {
     if (!isSettingsTable(table)) return false;
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), "INSERT OR REPLACE INTO " + table + " (\"id\", \"value\") VALUES (?1, ?2)");
         st.bind(1, key);
         st.bind(2, value);
-        return storage::isDone(st.stepCode());
+        st.run();
+        return true;
     });
 }
 
 // --- bundles
 
 bool SqLiteManager::getAllBundles(std::vector<Bundle>& list) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), "SELECT * FROM Bundles ORDER BY \"key\" ASC");
         while (st.step()) list.push_back(readBundle(st));
         return true;
@@ -227,7 +248,7 @@ bool SqLiteManager::getAllBundles(std::vector<Bundle>& list) {
 }
 
 bool SqLiteManager::getBundleByID(Bundle& bundle, const std::string& id) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), "SELECT * FROM Bundles WHERE \"id\" = ?1");
         st.bind(1, id);
         if (st.step()) bundle = readBundle(st);
@@ -236,7 +257,7 @@ bool SqLiteManager::getBundleByID(Bundle& bundle, const std::string& id) {
 }
 
 bool SqLiteManager::getBundleExistsByKey(const std::string& key) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), "SELECT \"id\" FROM Bundles WHERE \"key\" = ?1");
         st.bind(1, key);
         return st.step();
@@ -244,65 +265,41 @@ bool SqLiteManager::getBundleExistsByKey(const std::string& key) {
 }
 
 bool SqLiteManager::replaceBundle(const Bundle& b) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(),
                      "INSERT OR REPLACE INTO Bundles (\"id\", \"key\", \"name\", \"desc\", \"icon\", \"banner\","
                      " \"content\", \"likes\", \"version\", \"liked\", \"installed\", \"version_installed\")"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        st.bind(1, b.id);
-        st.bind(2, b.key);
-        st.bind(3, b.name);
-        st.bind(4, b.desc);
-        st.bind(5, b.icon);
-        st.bind(6, b.banner);
-        st.bind(7, b.content);
-        st.bind(8, b.likes);
-        st.bind(9, double(b.version));
-        st.bind(10, b.liked);
-        st.bind(11, b.installed);
-        st.bind(12, double(b.version_installed));
-        return storage::isDone(st.stepCode());
+                     " VALUES (:id, :key, :name, :desc, :icon, :banner, :content, :likes, :version, :liked, :installed,"
+                     " :version_installed)");
+        bindServiceColumns(st, b);
+        st.bind(":liked", b.liked);
+        st.bind(":installed", b.installed);
+        st.bind(":version_installed", double(b.version_installed));
+        st.run();
+        return true;
     });
 }
 
 bool SqLiteManager::insertBundle(const Bundle& b) {
-    return guarded(false, [&] {
-        int rc;
-        {
+    return guarded(__func__, false, [&] {
+        try {
             Statement insert(db_->handle(),
                              "INSERT INTO Bundles (\"id\", \"key\", \"name\", \"desc\", \"icon\", \"banner\","
                              " \"content\", \"likes\", \"version\") VALUES (:id, :key, :name, :desc, :icon,"
                              " :banner, :content, :likes, :version)");
-            insert.bind(":id", b.id);
-            insert.bind(":key", b.key);
-            insert.bind(":name", b.name);
-            insert.bind(":desc", b.desc);
-            insert.bind(":icon", b.icon);
-            insert.bind(":banner", b.banner);
-            insert.bind(":content", b.content);
-            insert.bind(":likes", b.likes);
-            insert.bind(":version", double(b.version));
-            rc = insert.stepCode();
+            bindServiceColumns(insert, b);
+            insert.run();
+            return true;
+        } catch (const storage::SqlError& e) {
+            if ((e.code() & 0xff) != SQLITE_CONSTRAINT) throw;
         }
         // A known bundle: refresh what the service sends and keep the device's own columns.
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-            Statement update(db_->handle(),
-                             "UPDATE Bundles SET \"key\" = :key, \"name\" = :name, \"desc\" = :desc, \"icon\" = :icon,"
-                             " \"banner\" = :banner, \"content\" = :content, \"likes\" = :likes,"
-                             " \"version\" = :version WHERE \"id\" = :id");
-            update.bind(":id", b.id);
-            update.bind(":key", b.key);
-            update.bind(":name", b.name);
-            update.bind(":desc", b.desc);
-            update.bind(":icon", b.icon);
-            update.bind(":banner", b.banner);
-            update.bind(":content", b.content);
-            update.bind(":likes", b.likes);
-            update.bind(":version", double(b.version));
-            update.stepCode();
-        }
-        // Any other failure of the insert still counts as stored: the shop goes on with the
-        // rest of the list either way.
+        Statement update(db_->handle(),
+                         "UPDATE Bundles SET \"key\" = :key, \"name\" = :name, \"desc\" = :desc, \"icon\" = :icon,"
+                         " \"banner\" = :banner, \"content\" = :content, \"likes\" = :likes,"
+                         " \"version\" = :version WHERE \"id\" = :id");
+        bindServiceColumns(update, b);
+        update.run();
         return true;
     });
 }
@@ -310,41 +307,41 @@ bool SqLiteManager::insertBundle(const Bundle& b) {
 // --- films, FX, borders
 
 bool SqLiteManager::getAllFilms(std::vector<Film>& list, const std::string& column, bool ascending) {
-    return getAllEffects(db_->handle(), "Films", list, column, ascending);
+    return getAllEffects(__func__, db_->handle(), "Films", list, column, ascending);
 }
-bool SqLiteManager::getFilmByID(Film& film, int id) { return getEffectWhere(db_->handle(), "Films", "id", film, id); }
+bool SqLiteManager::getFilmByID(Film& film, int id) { return getEffectWhere(__func__, db_->handle(), "Films", "id", film, id); }
 bool SqLiteManager::getFilmByKey(Film& film, const std::string& key) {
-    return getEffectWhere(db_->handle(), "Films", "key", film, key);
+    return getEffectWhere(__func__, db_->handle(), "Films", "key", film, key);
 }
-bool SqLiteManager::insertFilm(const Film& film) { return insertEffect(db_->handle(), "Films", film); }
-bool SqLiteManager::deleteFilm(int id) { return deleteWhereId(db_->handle(), "Films", id); }
+bool SqLiteManager::insertFilm(const Film& film) { return insertEffect(__func__, db_->handle(), "Films", film); }
+bool SqLiteManager::deleteFilm(int id) { return deleteWhereId(__func__, db_->handle(), "Films", id); }
 
 bool SqLiteManager::getAllFX(std::vector<Fx>& list, const std::string& column, bool ascending) {
-    return getAllEffects(db_->handle(), "Fx", list, column, ascending);
+    return getAllEffects(__func__, db_->handle(), "Fx", list, column, ascending);
 }
-bool SqLiteManager::getFXByID(Fx& fx, int id) { return getEffectWhere(db_->handle(), "Fx", "id", fx, id); }
+bool SqLiteManager::getFXByID(Fx& fx, int id) { return getEffectWhere(__func__, db_->handle(), "Fx", "id", fx, id); }
 bool SqLiteManager::getFXByKey(Fx& fx, const std::string& key) {
-    return getEffectWhere(db_->handle(), "Fx", "key", fx, key);
+    return getEffectWhere(__func__, db_->handle(), "Fx", "key", fx, key);
 }
-bool SqLiteManager::insertFX(const Fx& fx) { return insertEffect(db_->handle(), "Fx", fx); }
-bool SqLiteManager::deleteFX(int id) { return deleteWhereId(db_->handle(), "Fx", id); }
+bool SqLiteManager::insertFX(const Fx& fx) { return insertEffect(__func__, db_->handle(), "Fx", fx); }
+bool SqLiteManager::deleteFX(int id) { return deleteWhereId(__func__, db_->handle(), "Fx", id); }
 
 bool SqLiteManager::getAllBorders(std::vector<Border>& list, const std::string& column, bool ascending) {
-    return getAllEffects(db_->handle(), "Borders", list, column, ascending);
+    return getAllEffects(__func__, db_->handle(), "Borders", list, column, ascending);
 }
 bool SqLiteManager::getBorderByID(Border& border, int id) {
-    return getEffectWhere(db_->handle(), "Borders", "id", border, id);
+    return getEffectWhere(__func__, db_->handle(), "Borders", "id", border, id);
 }
 bool SqLiteManager::getBorderByKey(Border& border, const std::string& key) {
-    return getEffectWhere(db_->handle(), "Borders", "key", border, key);
+    return getEffectWhere(__func__, db_->handle(), "Borders", "key", border, key);
 }
-bool SqLiteManager::insertBorder(const Border& border) { return insertEffect(db_->handle(), "Borders", border); }
-bool SqLiteManager::deleteBorder(int id) { return deleteWhereId(db_->handle(), "Borders", id); }
+bool SqLiteManager::insertBorder(const Border& border) { return insertEffect(__func__, db_->handle(), "Borders", border); }
+bool SqLiteManager::deleteBorder(int id) { return deleteWhereId(__func__, db_->handle(), "Borders", id); }
 
 // --- presets
 
 bool SqLiteManager::getAllFavorites(std::vector<Favorite>& list, const std::string& filter) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         std::string sql = "SELECT * FROM Favorites ";
         if (filter == "factory")
             sql += "WHERE factory = 1 ";
@@ -361,7 +358,7 @@ bool SqLiteManager::getAllFavorites(std::vector<Favorite>& list, const std::stri
 }
 
 bool SqLiteManager::getFavoriteByID(Favorite& favorite, const std::string& id) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), "SELECT * FROM Favorites WHERE \"id\" = ?1");
         st.bind(1, id);
         if (!st.step()) return false;
@@ -371,27 +368,29 @@ bool SqLiteManager::getFavoriteByID(Favorite& favorite, const std::string& id) {
 }
 
 bool SqLiteManager::updateFavorite(const Favorite& favorite) {
-    return guarded(false, [&] {
+    return guarded(__func__, false, [&] {
         Statement st(db_->handle(), std::string("INSERT OR REPLACE INTO Favorites") + kFavoriteColumns);
         bindFavorite(st, favorite.id, favorite);
-        return storage::isDone(st.stepCode());
+        st.run();
+        return true;
     });
 }
 
 std::string SqLiteManager::insertFavorite(const Favorite& favorite) {
     const std::string id = getUUID();
     if (id == "empty") return id;
-    return guarded(std::string("empty"), [&] {
+    return guarded(__func__, std::string("empty"), [&] {
         Statement st(db_->handle(), std::string("INSERT INTO Favorites") + kFavoriteColumns);
         bindFavorite(st, id, favorite);
-        return storage::isDone(st.stepCode()) ? id : std::string("empty");
+        st.run();
+        return id;
     });
 }
 
-bool SqLiteManager::deleteFavorite(const std::string& id) { return deleteWhereId(db_->handle(), "Favorites", id); }
+bool SqLiteManager::deleteFavorite(const std::string& id) { return deleteWhereId(__func__, db_->handle(), "Favorites", id); }
 
 std::string SqLiteManager::getUUID() {
-    return guarded(std::string("empty"), [] {
+    return guarded(__func__, std::string("empty"), [] {
         static std::random_device device("/dev/urandom");
         static std::uniform_int_distribution<uint64_t> distribution;
         uint64_t high = distribution(device);

@@ -1,7 +1,8 @@
 #pragma once
 // The one owner of the catalogue connection ("data/orvelline.db" below the writable
 // directory). Every operation prepares its statement anew, binds every value, and reports
-// failure by its result (false, or "empty" for text); no database error leaves it.
+// failure by its result (false, or "empty" for text) with SQLite's reason in the log; no
+// database error leaves it.
 //
 // Sections: connection, key-value settings, bundles, films / FX / borders, presets.
 #include <memory>
@@ -41,6 +42,7 @@ public:
     bool getBundleExistsByKey(const std::string& key);
     bool replaceBundle(const Bundle& bundle);
     // Stores the service's columns; a known bundle keeps liked, installed and version_installed.
+    // False when the row could not be written, whether new or known.
     bool insertBundle(const Bundle& bundle);
 
     // --- films, FX, borders. The sort column must be one of the table's columns.

@@ -16,8 +16,6 @@ constexpr int kBusyTimeoutMs = 10000;
 
 } // namespace
 
-bool isDone(int resultCode) { return resultCode == SQLITE_DONE || resultCode == SQLITE_OK; }
-
 Connection::Connection(const std::string& path, Mode mode) {
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::ReadWriteCreate ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -72,7 +70,10 @@ void Statement::bind(int position, double value) { check(sqlite3_bind_double(stm
 
 void Statement::bindNull(int position) { check(sqlite3_bind_null(stmt_, position)); }
 
-int Statement::stepCode() { return sqlite3_step(stmt_); }
+void Statement::run() {
+    int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) throw SqlError(rc, messageOf(db_, rc));
+}
 
 bool Statement::step() {
     int rc = sqlite3_step(stmt_);

@@ -20,9 +20,6 @@ private:
     int code_;
 };
 
-// True for SQLite's done and ok results, the two that mean a statement ran to its end.
-bool isDone(int resultCode);
-
 class Connection {
 public:
     enum class Mode { ReadWrite, ReadWriteCreate };
@@ -60,8 +57,9 @@ public:
 
     // true: a row is ready; false: done. Anything else throws with SQLite's message.
     bool step();
-    // The raw result code of one step, for callers that branch on the kind of failure.
-    int stepCode();
+    // Steps a statement that returns no rows to its end; anything but done throws with
+    // SQLite's message and result code.
+    void run();
 
     // Column readers by position from 0; NULL reads as "", 0 or 0.0.
     std::string columnText(int column) const;

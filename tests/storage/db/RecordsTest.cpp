@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CatalogueFixture.h"
+#include "engine/base/Log.h"
 #include "storage/db/SqLiteManager.h"
 
 using catalogue_test::CatalogueTest;
@@ -187,6 +189,65 @@ TEST_F(CatalogueTest, BundleOperationsFailWithoutTheirTable) {
     EXPECT_FALSE(db.getBundleByID(b, "b"));
     std::vector<Bundle> list;
     EXPECT_FALSE(db.getAllBundles(list));
+}
+
+// --- failures: reported by the result and logged once with SQLite's reason
+
+// Writes of these rows fail when the statement is stepped (a trigger's arithmetic overflows),
+// after it was prepared: the failures a constraint check does not explain.
+const char* kRefusingTriggers = R"(
+INSERT INTO Bundles (id, key) VALUES ('refused-known', 'k');
+INSERT INTO Films (id, key) VALUES (666, 'refused');
+CREATE TRIGGER refuseNewBundle BEFORE INSERT ON Bundles WHEN NEW.id = 'refused-new'
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+CREATE TRIGGER refuseBundleUpdate BEFORE UPDATE ON Bundles WHEN NEW.id = 'refused-known'
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+CREATE TRIGGER refuseSetting BEFORE INSERT ON Settings WHEN NEW.id = 'refused'
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+CREATE TRIGGER refuseFilm BEFORE INSERT ON Films WHEN NEW.id = 667
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+CREATE TRIGGER refuseFilmDelete BEFORE DELETE ON Films WHEN OLD.id = 666
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+CREATE TRIGGER refusePreset BEFORE INSERT ON Favorites WHEN NEW.name = 'refused'
+  BEGIN SELECT abs(-9223372036854775807 - 1); END;
+DROP TABLE Fx;
+)";
+
+TEST_F(CatalogueTest, FailedOperationsReportFailureAndLogSQLitesReasonOnce) {
+    install(kRefusingTriggers);
+    SqLiteManager& db = SqLiteManager::getInstance();
+    Film film;
+    film.id = 667;
+    std::vector<Fx> fxList;
+    struct Case {
+        const char* operation;
+        std::function<bool()> run; // true when the operation reported success
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"insertBundle", [&] { return db.insertBundle(serviceBundle("refused-new", "n")); }, "integer overflow"},
+        {"insertBundle", [&] { return db.insertBundle(serviceBundle("refused-known", "k2")); }, "integer overflow"},
+        {"replaceBundle", [&] { return db.replaceBundle(serviceBundle("refused-new", "n")); }, "integer overflow"},
+        {"updateKeyValue", [&] { return db.updateKeyValue("Settings", "refused", "x"); }, "integer overflow"},
+        {"insertFilm", [&] { return db.insertFilm(film); }, "integer overflow"},
+        {"deleteFilm", [&] { return db.deleteFilm(666); }, "integer overflow"},
+        {"updateFavorite", [&] { return db.updateFavorite(preset("p", "refused", false)); }, "integer overflow"},
+        {"insertFavorite", [&] { return db.insertFavorite(preset("p", "refused", false)) != "empty"; },
+         "integer overflow"},
+        {"getAllFX", [&] { return db.getAllFX(fxList, "id", true); }, "no such table: Fx"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = eng::log::lines().size();
+        EXPECT_FALSE(c.run()) << c.operation << " counted a failure as done";
+        ASSERT_EQ(eng::log::lines().size(), before + 1) << c.operation;
+        const std::string& line = eng::log::lines().back();
+        EXPECT_NE(line.find(c.operation), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+    // The known bundle's row was not changed by the refused update.
+    Bundle known;
+    ASSERT_TRUE(db.getBundleByID(known, "refused-known"));
+    EXPECT_EQ(known.key, "k");
 }
 
 // --- films, FX and borders: the three families behave alike
