@@ -16,7 +16,7 @@ if(ORV_FUZZ)
   # everything, libraries included, also carries the coverage that guides libFuzzer; the
   # fuzzer's own main is linked into the targets alone.
   set(ORV_SANITIZE ON)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/ignorelist.txt)
 endif()
 
 # orv_fuzz_target(NAME LIBS target...)

@@ -22,8 +22,11 @@ shift 2
 # clang and its libFuzzer runtime are needed here only, so the normal set-up does not install them.
 scripts/deps.sh clang libclang-rt-14-dev
 
+# Warnings are policed by the normal (gcc) build; clang warns of other things, in the system's
+# headers as used by our code too, and a session should not wait on those.
 if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
+    -DORV_WERROR=OFF >/dev/null
 fi
 cmake --build build-fuzz --target "fuzz_${target}" --parallel "${FUZZ_BUILD_JOBS:-4}"
 

@@ -1,6 +1,6 @@
 #include "storage/files/FileManager.h"
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 #include <physfs.h>
@@ -87,16 +87,27 @@ FileManager::FileManager() {
 
 FileManager::~FileManager() { PHYSFS_deinit(); }
 
+namespace {
+
+// The error of a call that failed. Some damaged archives make the virtual file system give up
+// without setting an error code, and "no error" must not read as success.
+int failure() {
+    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    return code == PHYSFS_ERR_OK ? PHYSFS_ERR_OTHER_ERROR : code;
+}
+
+} // namespace
+
 int FileManager::mountFilePhysFS(const std::string& archivePath) {
     PHYSFS_getLastErrorCode(); // clears an older error, so the result speaks of this call only
     if (PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return PHYSFS_ERR_OK;
-    return PHYSFS_getLastErrorCode();
+    return failure();
 }
 
 int FileManager::unmountFilePhysFS(const std::string& archivePath) {
     PHYSFS_getLastErrorCode();
     if (PHYSFS_unmount(archivePath.c_str())) return PHYSFS_ERR_OK;
-    return PHYSFS_getLastErrorCode();
+    return failure();
 }
 
 bool FileManager::isArchiveReadable(const std::string& archivePath) {
@@ -111,8 +122,8 @@ std::string FileManager::getStringPhysFS(const std::string& entryName) {
     if (!file) return {};
     const eng::Bytes data = readWhole(file);
     PHYSFS_close(file);
-    const char* text = reinterpret_cast<const char*>(data.data());
-    return std::string(text, strnlen(text, data.size()));
+    // Not strnlen: an empty entry has no bytes to point at.
+    return std::string(data.begin(), std::find(data.begin(), data.end(), uint8_t(0)));
 }
 
 eng::Bytes FileManager::getBinaryPhysFS(const std::string& entryName) {

@@ -77,7 +77,7 @@ TEST_F(FileManagerTest, DirectoriesAndSearchPaths) {
 
 TEST_F(FileManagerTest, MountedArchivesShareOneTree) {
     ZipBuilder first, second;
-    first.file("shared.lua", "from first").file("zero.glsl", std::string("void main();\0tail", 17));
+    first.file("shared.lua", "from first").file("zero.glsl", std::string("void main();\0tail", 17)).file("empty.lua", "");
     second.file("shared.lua", "from second").file("only-second.lua", "second");
     write(writable() + "first.zph", first.bytes());
     write(writable() + "second.zph", second.bytes());
@@ -91,6 +91,7 @@ TEST_F(FileManagerTest, MountedArchivesShareOneTree) {
     // Text stops at the zero byte; bytes do not.
     EXPECT_EQ(fm.getStringPhysFS("zero.glsl"), "void main();");
     EXPECT_EQ(fm.getBinaryPhysFS("zero.glsl").size(), 17u);
+    EXPECT_EQ(fm.getStringPhysFS("empty.lua"), "");
     EXPECT_EQ(fm.getStringPhysFS("missing.lua"), "");
     EXPECT_TRUE(fm.getBinaryPhysFS("missing.lua").empty());
 
@@ -103,6 +104,24 @@ TEST_F(FileManagerTest, MountedArchivesShareOneTree) {
     EXPECT_NE(fm.unmountFilePhysFS(writable() + "second.zph"), 0); // not mounted: an error code
     EXPECT_NE(fm.mountFilePhysFS(writable() + "missing.zph"), 0);
     EXPECT_EQ(fm.mountFilePhysFS(writable() + "second.zph"), 0); // an older error does not leak
+}
+
+TEST_F(FileManagerTest, ADamagedArchiveIsNotMounted) {
+    ZipBuilder zip;
+    zip.file("render.lua", "x = 1");
+    Bytes bytes = zip.bytes();
+    // The end record cut after its signature and counts: the archive reader gives up without
+    // an error code of its own, which must not read as a mounted archive.
+    const uint8_t end[] = {'P', 'K', 5, 6};
+    const auto at = std::search(bytes.rbegin(), bytes.rend(), std::rbegin(end), std::rend(end));
+    ASSERT_NE(at, bytes.rend());
+    bytes.resize(size_t(bytes.rend() - at) - sizeof end + 10);
+    write(writable() + "cut.zph", bytes);
+
+    FileManager& fm = manager();
+    EXPECT_NE(fm.mountFilePhysFS(writable() + "cut.zph"), 0);
+    EXPECT_EQ(fm.getStringPhysFS("render.lua"), "");
+    EXPECT_NE(fm.unmountFilePhysFS(writable() + "cut.zph"), 0);
 }
 
 TEST_F(FileManagerTest, FilesBeforeTheirDirectoryEntryAreSkipped) {
