@@ -38,6 +38,11 @@ mkdir -p "$found"
 
 jobs=${FUZZ_JOBS:-1}
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$found/" -print_final_stats=1)
+# Tokens of the input's language help the mutations past the parser.
+case $target in
+  lua) options+=(-dict=tests/fuzz/lua.dict) ;;
+  config | layout) options+=(-dict=tests/fuzz/json.dict) ;;
+esac
 # With more than one process libFuzzer runs in fork mode, which keeps going after a crash.
 if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
 

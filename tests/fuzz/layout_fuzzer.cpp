@@ -1,6 +1,6 @@
 // Layout files may come with downloaded bundles: any document must either load or fail with a
-// message, never crash. The loaded tree then runs its timelines for a few frames, so that keys
-// and frames that read well but make no sense are played too.
+// message, never crash. The loaded tree is then drawn for a few frames and each of its timelines
+// played, so that values that read well but make no sense are used too.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene->addChild(root);
     root->runAction(timeline); // takes the first reference; the timeline goes with the root
     eng::Director& director = eng::Director::getInstance();
+    // Two frames of the tree as it is (particles, scroll views), then a few of each timeline.
+    for (int frame = 0; frame < 2; ++frame) director.advance(director.getAnimationInterval());
     for (const std::string& name : timeline->getAnimationNames()) {
         timeline->play(name, true);
         for (int frame = 0; frame < 3; ++frame) director.advance(director.getAnimationInterval());

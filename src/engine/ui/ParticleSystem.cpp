@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <rapidjson/document.h>
 
@@ -35,6 +36,15 @@ float number(const rapidjson::Value& obj, const char* name, float fallback) {
     return it != obj.MemberEnd() && it->value.IsNumber() ? it->value.GetFloat() : fallback;
 }
 
+// A whole number in [low, high]: clamped while still a double, since converting a value out of
+// the target type's range is undefined. Fractions are cut towards zero.
+template <class T>
+T whole(const rapidjson::Value& obj, const char* name, T fallback, double low, double high) {
+    auto it = obj.FindMember(name);
+    if (it == obj.MemberEnd() || !it->value.IsNumber()) return fallback;
+    return T(std::clamp(std::trunc(it->value.GetDouble()), low, high));
+}
+
 Vec2 vec2(const rapidjson::Value& obj, const char* name, Vec2 fallback) {
     auto it = obj.FindMember(name);
     if (it == obj.MemberEnd() || !it->value.IsArray() || it->value.Size() != 2) return fallback;
@@ -66,7 +76,7 @@ bool ParticleConfig::fromJson(const std::string& text, ParticleConfig& out, std:
         return false;
     }
     ParticleConfig c;
-    c.maxParticles = std::clamp(int(number(doc, "maxParticles", float(c.maxParticles))), 0, 10000);
+    c.maxParticles = whole(doc, "maxParticles", c.maxParticles, 0, 10000);
     c.duration = number(doc, "duration", c.duration);
     c.emissionRate = std::max(0.f, number(doc, "emissionRate", c.emissionRate));
     c.life = number(doc, "life", c.life), c.lifeVar = number(doc, "lifeVar", c.lifeVar);
@@ -85,7 +95,7 @@ bool ParticleConfig::fromJson(const std::string& text, ParticleConfig& out, std:
         c.additive = std::string(it->value.GetString()) == "additive";
     if (auto it = doc.FindMember("texture"); it != doc.MemberEnd() && it->value.IsString())
         c.texture = it->value.GetString();
-    c.seed = uint32_t(number(doc, "seed", float(c.seed)));
+    c.seed = whole(doc, "seed", c.seed, 0, double(UINT32_MAX));
     out = c;
     return true;
 }
@@ -154,9 +164,14 @@ void ParticleSystem::update(float dt) {
     if (active_) {
         elapsed_ += dt;
         emitCarry_ += double(dt) * config_.emissionRate;
-        while (emitCarry_ >= 1) {
-            emitCarry_ -= 1;
-            if (int(particles_.size()) < config_.maxParticles) emit();
+        // What is due beyond the room left is dropped, in one step: at huge rates taking one
+        // particle at a time off the carry would not change it.
+        const double due = std::floor(emitCarry_);
+        if (due >= 1) {
+            const int room = std::max(0, config_.maxParticles - int(particles_.size()));
+            const int count = due < room ? int(due) : room;
+            for (int i = 0; i < count; ++i) emit();
+            emitCarry_ = std::isfinite(emitCarry_) ? emitCarry_ - due : 0;
         }
         if (config_.duration >= 0 && elapsed_ >= config_.duration) active_ = false;
     }

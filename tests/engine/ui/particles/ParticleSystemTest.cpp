@@ -3,6 +3,7 @@
 // as drawn, and particle files.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,20 @@ TEST_F(ParticleSystemTest, RateLimitAndDuration) {
     p->stopSystem();
     Director::getInstance().advance(10.1);
     EXPECT_EQ(p->getParticleCount(), 0);
+
+    // Rates so high that subtracting one particle at a time from what is due changes nothing
+    // (a layout can ask for them) fill the room and no more, frame after frame.
+    for (float rate : {1e30f, std::numeric_limits<float>::infinity()}) {
+        c.emissionRate = rate;
+        c.maxParticles = 5;
+        c.duration = -1;
+        auto flood = ParticleSystem::create(c);
+        scene->addChild(flood);
+        Director::getInstance().advance(0.1);
+        EXPECT_EQ(flood->getParticleCount(), 5) << rate;
+        Director::getInstance().advance(1.0);
+        EXPECT_EQ(flood->getParticleCount(), 5) << rate << ": the dead are replaced";
+    }
 }
 
 TEST_F(ParticleSystemTest, MotionSizeAndColourOverALife) {
@@ -171,4 +186,23 @@ TEST_F(ParticleSystemTest, ConfigurationFromAFile) {
     }
     EXPECT_FALSE(ParticleSystem::createWithFile(dir / "missing.json", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ParticleSystemTest, WholeNumbersOutOfRangeAreClamped) {
+    // Beyond what an int or a seed holds, where a plain conversion is undefined (on x86 it
+    // gave no particles at all).
+    struct Case {
+        const char* json;
+        int maxParticles;
+        uint32_t seed;
+    };
+    for (const Case& c : {Case{R"({"maxParticles": 1e40, "seed": 1e40})", 10000, 4294967295u},
+                          Case{R"({"maxParticles": -1e40, "seed": -1e40})", 0, 0u},
+                          Case{R"({"maxParticles": 3e9, "seed": 4294967296})", 10000, 4294967295u},
+                          Case{R"({"maxParticles": 7.9, "seed": 4294967295})", 7, 4294967295u}}) {
+        ParticleConfig out;
+        ASSERT_TRUE(ParticleConfig::fromJson(c.json, out)) << c.json;
+        EXPECT_EQ(out.maxParticles, c.maxParticles) << c.json;
+        EXPECT_EQ(out.seed, c.seed) << c.json;
+    }
 }
