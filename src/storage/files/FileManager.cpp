@@ -57,6 +57,13 @@ eng::Bytes readWhole(PHYSFS_File* file) {
     return data;
 }
 
+// The error of a call that failed. Some damaged archives make the virtual file system give up
+// without setting an error code, and "no error" must not read as success.
+int failure() {
+    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    return code == PHYSFS_ERR_OK ? PHYSFS_ERR_OTHER_ERROR : code;
+}
+
 } // namespace
 
 FileManager& FileManager::getInstance() {
@@ -86,17 +93,6 @@ FileManager::FileManager() {
 }
 
 FileManager::~FileManager() { PHYSFS_deinit(); }
-
-namespace {
-
-// The error of a call that failed. Some damaged archives make the virtual file system give up
-// without setting an error code, and "no error" must not read as success.
-int failure() {
-    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    return code == PHYSFS_ERR_OK ? PHYSFS_ERR_OTHER_ERROR : code;
-}
-
-} // namespace
 
 int FileManager::mountFilePhysFS(const std::string& archivePath) {
     PHYSFS_getLastErrorCode(); // clears an older error, so the result speaks of this call only
