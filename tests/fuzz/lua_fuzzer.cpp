@@ -2,6 +2,7 @@
 // as an ordinary script error within the interpreter's limits, and the host must keep working
 // after it. The script sees a small bound class, as effect scripts see the host's, and an
 // object released before it ran.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -44,10 +45,11 @@ void flag(script::Call& call) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script::Limits limits;
-    // Small enough for thousands of runs a second; large enough for loops, recursion and
-    // memory to reach their limits.
-    limits.instructions = 2'000'000;
-    limits.memoryBytes = size_t(16) << 20;
+    // Small enough for many runs a second; large enough for loops, recursion and memory to
+    // reach their limits.
+    limits.instructions = 1'000'000;
+    limits.time = std::chrono::milliseconds(100);
+    limits.memoryBytes = size_t(8) << 20;
     script::Interpreter lua(limits);
     lua.registerClass(kProbeClass, {{"echo", script::bound<&echo>},
                                     {"add", script::bound<&add>},
