@@ -7,6 +7,7 @@
 #include "app/shell/App.h"
 #include "app/shell/Options.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
 
 TEST(Outputs, AHeadlessRunPlaysToTheSilentBackend) {
     // A desktop session's choice, which a headless run must not follow to a sound card.
@@ -20,4 +21,7 @@ TEST(Outputs, AHeadlessRunPlaysToTheSilentBackend) {
     eng::AudioEngine& audio = eng::AudioEngine::getInstance();
     EXPECT_EQ(audio.backendName(), "silent");
     EXPECT_TRUE(audio.init());
+    // The view goes where a run puts it, and is taken down as a run takes it down.
+    eng::Director::getInstance().setOpenGLView(std::move(view));
+    eng::Director::getInstance().shutdown();
 }
