@@ -9,10 +9,10 @@
 
 namespace testing_support {
 
-ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost) {
+ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost) {
     // timeout(1) exits 124 when it had to stop the program.
     const std::string bound = secondsAtMost > 0 ? "timeout -k 5 " + std::to_string(secondsAtMost) + " " : "";
-    const std::string cmd = bound + "'" + buildDir() + "orvelline' " + arguments + " 2>&1";
+    const std::string cmd = bound + "'" + buildDir() + program + "' " + arguments + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
@@ -21,6 +21,10 @@ ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.timedOut = secondsAtMost > 0 && (r.status == 124 || r.status == 137);
     return r;
+}
+
+ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost) {
+    return runBuiltProgram("orvelline", arguments, secondsAtMost);
 }
 
 ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script) {

@@ -1,6 +1,7 @@
 #pragma once
-// Running the real program from tests: build/orvelline with arguments, its standard output and
-// standard error together, and its exit status.
+// Running the real programs from tests: build/orvelline (or another program at the top of the
+// build tree) with arguments, its standard output and standard error together, and its exit
+// status.
 #include <string>
 
 namespace testing_support {
@@ -14,6 +15,7 @@ struct ProgramRun {
 // `arguments` is a shell command-line fragment (quote paths that may hold blanks). With
 // `secondsAtMost`, a run that would hang is killed then, so that the test fails instead.
 ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost = 0);
+ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost = 0);
 
 // Writes `script` to scriptPath and runs it headless on the data directory dataDir.
 ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script);

@@ -14,8 +14,6 @@
 //       in the order the preset browser lists them
 //   presetgen sheet OUT.jpg [--columns N] (PRINT TITLE CAPTION)...
 //       the contact sheet: the prints in a grid of N columns (5), each with its two lines
-#include <sqlite3.h>
-
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +28,7 @@
 #include "fx/host/FXManager.h"
 #include "presetgen/Pictures.h"
 #include "presetgen/Sheet.h"
+#include "storage/db/SqLiteManager.h"
 
 namespace {
 
@@ -131,31 +130,25 @@ int clear(const std::vector<std::string>& args) {
 
 int presets(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(args[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return fail("cannot open the catalogue " + args[0]);
-    }
-    const char* sql = "SELECT p.id, p.name, IFNULL(f.name, ''), IFNULL(x.name, ''), IFNULL(b.name, '') "
-                      "FROM Favorites p LEFT JOIN Films f ON f.id = p.film LEFT JOIN Fx x ON x.id = p.fx "
-                      "LEFT JOIN Borders b ON b.id = p.border "
-                      "WHERE p.factory = 1 AND p.id <> 'tmp' ORDER BY p.name COLLATE NOCASE ASC";
-    sqlite3_stmt* statement = nullptr;
-    int status = 0;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        status = fail(std::string("the catalogue cannot list presets: ") + sqlite3_errmsg(db));
-    } else {
-        int step;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int c = 0; c < 5; ++c)
-                std::printf("%s%s", c ? "\t" : "", reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-            std::printf("\n");
+    try {
+        SqLiteManager catalogue(args[0]);
+        std::vector<Favorite> list;
+        if (!catalogue.getAllFavorites(list, "factory")) return fail("the catalogue " + args[0] + " cannot list presets");
+        for (const Favorite& preset : list) {
+            // An effect the catalogue no longer has is listed with an empty name.
+            Film film;
+            Fx fx;
+            Border border;
+            catalogue.getFilmByID(film, preset.film);
+            catalogue.getFXByID(fx, preset.fx);
+            catalogue.getBorderByID(border, preset.border);
+            std::printf("%s\t%s\t%s\t%s\t%s\n", preset.id.c_str(), preset.name.c_str(), film.name.c_str(),
+                        fx.name.c_str(), border.name.c_str());
         }
-        if (step != SQLITE_DONE) status = fail(std::string("reading the presets: ") + sqlite3_errmsg(db));
+        return 0;
+    } catch (const std::exception& e) {
+        return fail("cannot open the catalogue " + args[0] + ": " + e.what());
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return status;
 }
 
 // --- the contact sheet

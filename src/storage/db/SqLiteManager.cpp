@@ -41,6 +41,21 @@ template <class F> auto guarded(const char* operation, auto failure, F&& body) -
     }
 }
 
+[[noreturn]] void endWithoutCatalogue(const std::string& path, const char* reason) {
+    std::fprintf(stderr, "orvelline: cannot open the catalogue %s: %s\n", path.c_str(), reason);
+    std::fflush(stderr);
+    std::exit(EXIT_FAILURE);
+}
+
+std::unique_ptr<storage::Connection> connect(const std::string& path) {
+    auto db = std::make_unique<storage::Connection>(path, storage::Connection::Mode::ReadWrite);
+    // SQLite opens lazily: a file that is not a database would only fail at the first
+    // statement, and then every operation would quietly report nothing.
+    Statement probe(db->handle(), "SELECT count(*) FROM sqlite_master");
+    probe.step();
+    return db;
+}
+
 // --- rows by position
 
 Bundle readBundle(const Statement& st) {
@@ -178,8 +193,13 @@ constexpr const char* kFavoriteColumns =
 // --- connection
 
 SqLiteManager& SqLiteManager::getInstance() {
-    static SqLiteManager instance;
-    return instance;
+    try {
+        static SqLiteManager instance(cataloguePath());
+        createdFlag = true;
+        return instance;
+    } catch (const std::exception& e) {
+        endWithoutCatalogue(cataloguePath(), e.what());
+    }
 }
 
 bool SqLiteManager::isCreated() { return createdFlag; }
@@ -188,31 +208,17 @@ std::string SqLiteManager::cataloguePath() {
     return eng::FileUtils::getInstance().getWritablePath() + "data/orvelline.db";
 }
 
-SqLiteManager::SqLiteManager() : path_(cataloguePath()) {
-    open();
-    createdFlag = true;
-}
+SqLiteManager::SqLiteManager(const std::string& path) : path_(path), db_(connect(path)) {}
 
 SqLiteManager::~SqLiteManager() = default;
 
-void SqLiteManager::open() {
-    try {
-        db_ = std::make_unique<storage::Connection>(path_, storage::Connection::Mode::ReadWrite);
-        // SQLite opens lazily: a file that is not a database would only fail at the first
-        // statement, and then every operation would quietly report nothing.
-        Statement probe(db_->handle(), "SELECT count(*) FROM sqlite_master");
-        probe.step();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "orvelline: cannot open the catalogue %s: %s\n", path_.c_str(), e.what());
-        std::fflush(stderr);
-        std::exit(EXIT_FAILURE);
-    }
-}
-
 void SqLiteManager::reopen() {
     db_.reset();
-    path_ = cataloguePath();
-    open();
+    try {
+        db_ = connect(path_);
+    } catch (const std::exception& e) {
+        endWithoutCatalogue(path_, e.what());
+    }
 }
 
 // --- key-value settings

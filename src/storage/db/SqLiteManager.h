@@ -17,17 +17,22 @@ class Connection;
 
 class SqLiteManager {
 public:
-    // Created and opened on first use. When the catalogue cannot be opened the process
-    // ends with a message on standard error and a non-zero status: without its catalogue
-    // the application cannot run, and it must not look as if it had ended normally.
+    // The application's catalogue, created and opened on first use. When it cannot be opened
+    // the process ends with a message on standard error and a non-zero status: without its
+    // catalogue the application cannot run, and it must not look as if it had ended normally.
     static SqLiteManager& getInstance();
+    // A catalogue of the caller's own at path (the tools read the build's), opened read-write
+    // without creating it. Throws storage::SqlError with SQLite's reason when it cannot be
+    // opened or is no database.
+    explicit SqLiteManager(const std::string& path);
+    ~SqLiteManager();
     // Whether getInstance() has already opened the connection.
     static bool isCreated();
     // The writable directory joined with "data/orvelline.db".
     static std::string cataloguePath();
 
-    // Closes the connection and opens the file again, for after the file was replaced.
-    // Ends the process like the first opening when that fails.
+    // Closes the connection and opens the file at path() again, for after the file was
+    // replaced. Ends the process like the first opening when that fails.
     void reopen();
     const std::string& path() const { return path_; }
 
@@ -79,9 +84,6 @@ public:
     SqLiteManager& operator=(const SqLiteManager&) = delete;
 
 private:
-    SqLiteManager();
-    ~SqLiteManager();
-    void open();
 
     std::string path_;
     std::unique_ptr<storage::Connection> db_;
