@@ -17,17 +17,11 @@ namespace framegen {
 // Sizes and geometry
 
 const std::vector<SizeKey>& sizeKeys() {
-    // The saved picture is exactly the frame picture of the chosen size, so these long sides are
-    // the pixel sizes of small, mid and large saves; "thumb" serves the preset editor's sample.
-    static const std::vector<SizeKey> keys = {{"thumb", 320}, {"lo", 1440}, {"mid", 2560}, {"hi", 4096}};
+    static const std::vector<SizeKey> keys(std::begin(fxnames::kRenderSizes), std::end(fxnames::kRenderSizes));
     return keys;
 }
 
-int longSideFor(const std::string& sizeName) {
-    for (const SizeKey& k : sizeKeys())
-        if (sizeName == k.name) return k.longSide;
-    return 0;
-}
+int longSideFor(const std::string& sizeName) { return fxnames::frameLongSide(sizeName); }
 
 Geometry geometryFor(const FrameSpec& spec, int longSide) {
     Geometry g;

@@ -12,6 +12,7 @@
 
 #include "engine/base/Bytes.h"
 #include "engine/image/Image.h"
+#include "fx/names/RenderSizes.h"
 
 namespace framegen {
 
@@ -35,10 +36,7 @@ struct FrameSpec {
 };
 
 // The render sizes a border provides and the long side of its frame picture for each.
-struct SizeKey {
-    const char* name; // "thumb", "lo", "mid", "hi"
-    int longSide;
-};
+using SizeKey = fxnames::RenderSize;
 const std::vector<SizeKey>& sizeKeys();
 // The long side for a size name; 0 for an unknown name.
 int longSideFor(const std::string& sizeName);

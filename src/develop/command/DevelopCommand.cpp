@@ -169,7 +169,9 @@ int runDevelop(const std::vector<std::string>& args) {
     const int status = develop(o);
     phases::print();
     // Every picture is written. Taking down the GL driver, the interpreter and the
-    // caches piece by piece would only add to the wait; the process ends here.
+    // caches piece by piece would only add to the wait; the process ends here. Measured: from
+    // the last phase to the process's end 21 ms, against 29 ms returning from main (medians
+    // of 30 interleaved runs of one photo at "hi"; whole runs vary too much to show it).
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

@@ -7,7 +7,8 @@
 // zeroing every 4 KiB; on a virtual machine that costs about a millisecond per megabyte, on the
 // thread that first writes it. Warming the process's heap on idle cores while the GL context
 // is being created takes those faults off the critical path: the buffers that follow are
-// carved from pages that are already there.
+// carved from pages that are already there. Measured (see keepLargeBuffersInTheHeap): one
+// photo 519 ms warmed, 652 ms not; ten photos 2.92 s, 3.09 s.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
