@@ -259,6 +259,24 @@ TEST_F(HostTest, ChangeRenderSizeCutsFromTheFullPictureExceptAtLo) {
     EXPECT_EQ(ImageManager::getInstance().getCuttedRenderTexture()->getPixelsWide(), 900);
 }
 
+// Each effect keeps its own interpreter: the current border's and FX's are never let go, and
+// one that was current is still there when it comes back, whatever came between.
+TEST_F(HostTest, TheCurrentEffectsKeepTheirInterpretersWhileOthersComeAndGo) {
+    openRenderer();
+    host().onBorderChanged(pipe, "probe", false);
+    for (int i = 0; i < 12; ++i) {
+        const std::string key = "fx" + std::to_string(i);
+        packEffect("fx", key, std::map<std::string, std::string>{
+                                  {"render.fs", "void main() { gl_FragColor = vec4(1.0); }"},
+                                  {"render.lua", "mine = (mine or '') .. '" + key + "'"}});
+        host().onFXChanged(pipe, key);
+    }
+    host().onFXChanged(pipe, "fx10");
+    EXPECT_EQ(borderScripts("probe").evaluate("return tostring(runs)", "=test"), "1");
+    EXPECT_EQ(fxScripts("fx10").evaluate("return mine", "=test"), "fx10fx10");
+    EXPECT_EQ(fxScripts("fx11").evaluate("return mine", "=test"), "fx11");
+}
+
 TEST_F(HostTest, RandomNumbersStayWithinTheirBounds) {
     host().seedRandom(20240305);
     fxScripts().run(R"(
