@@ -42,10 +42,12 @@ public:
             return;
         }
         fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int rc = fd_ < 0 ? -1 : 0;
-        if (rc == 0)
-            while ((rc = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-            }
+        int rc = -1;
+        if (fd_ >= 0) {
+            do
+                rc = ::flock(fd_, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+        }
         if (rc != 0) error_ = "cannot lock the data directory " + dir + ": " + std::generic_category().message(errno);
     }
     ~DataDirectoryLock() {

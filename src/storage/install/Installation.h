@@ -27,5 +27,7 @@ struct InstallOutcome {
 // installs accordingly. The catalogue goes through installCatalogue, so an update keeps the
 // user's presets, bundles and settings, and a failure leaves the previous catalogue as it was;
 // "versioncode" and "versionname" are written last, so an installation that stopped half-way
-// is repeated at the next start.
+// is repeated at the next start. Starts that meet on one data directory take turns: one
+// installs, the others wait and then find nothing left to do. A catalogue that is empty or
+// lacks a table is repaired from the shipped one, keeping the rest.
 InstallOutcome installShippedContent(const std::string& versionCode, const std::string& versionName);
