@@ -126,6 +126,9 @@ TEST_F(SandboxTest, RunawayScriptsEndAsScriptErrorsAndTheNextEffectWorks) {
         {"a library loop calling library functions as metamethods",
          "local t = setmetatable({}, {__index = rawlen, __newindex = rawlen}) table.move(t, 1, 1 << 40, 1)",
          "ran past its"},
+        {"sorts of a large table, each a long call",
+         "local t = {} for i = 1, 2000000 do t[i] = (i * 7919) % 1000003 end while true do table.sort(t) end",
+         "ran past its time limit"},
         {"recursion through pcall", "local function f() pcall(f) f() end f()", "ran past its"},
         {"an error handler that loops", "xpcall(error, function() while true do end end)", "ran past its"},
         {"copies of a large string",
@@ -138,8 +141,9 @@ TEST_F(SandboxTest, RunawayScriptsEndAsScriptErrorsAndTheNextEffectWorks) {
         const std::string message = changeToFX("runaway" + std::to_string(n++), c.script);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-        // Far above the limit, so that only a script that outruns it fails here.
-        EXPECT_LT(took, 10s) << c.what;
+        // Far above the limit (the operation compiles a shader too), so that only a script that
+        // outruns the limit fails here.
+        EXPECT_LT(took, 5s) << c.what;
         EXPECT_EQ(changeToFX("fine", "render:setUniformFloat('uDone', 1)"), "(no error)") << c.what;
         EXPECT_EQ(host().luaStatus(), "Lua 5.3") << c.what;
     }

@@ -114,7 +114,7 @@ int xpcall(lua_State* L) {
 // move, insert and remove as the library has them, with a look at the budget every so many
 // elements: over plain tables their loops run no instruction, call nothing and allocate
 // nothing (Lua reuses one node for keys set to nil), so nothing else would stop
-// table.move({}, 1, 1 << 40, 1).
+// table.move({}, 1, 1 << 40, 1). sort is the library's, with a comparison that is a call.
 
 constexpr int kElementsPerStep = 1024;
 
@@ -196,6 +196,29 @@ int tableMove(lua_State* L) {
     return 1;
 }
 
+// sort's comparisons of plain values call nothing either, so without a function of the
+// script's it gets one that compares as it would: each comparison is then a call, which the
+// hook watches.
+int lessThan(lua_State* L) {
+    lua_pushboolean(L, lua_compare(L, 1, 2, LUA_OPLT));
+    return 1;
+}
+
+// Upvalue: the library's sort.
+int tableSort(lua_State* L) {
+    checkTable(L, 1, Read | Write | Length);
+    if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    if (lua_isnil(L, 2)) {
+        lua_pushcfunction(L, &lessThan);
+        lua_replace(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
 } // namespace
 
 void pushScriptGlobals(lua_State* L) { lua_rawgetp(L, LUA_REGISTRYINDEX, &scriptGlobalsKey); }
@@ -217,6 +240,9 @@ int open(lua_State* L) {
     luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
     const luaL_Reg bounded[] = {{"insert", &tableInsert}, {"remove", &tableRemove}, {"move", &tableMove}, {}};
     luaL_setfuncs(L, bounded, 0);
+    lua_getfield(L, -1, "sort");
+    lua_pushcclosure(L, &tableSort, 1);
+    lua_setfield(L, -2, "sort");
     lua_pop(L, 1);
     // Files stay out of reach.
     lua_pushnil(L);
