@@ -22,7 +22,9 @@ namespace script {
 namespace {
 
 // The instruction budget is charged, and the time looked at, every this many instructions.
-constexpr int kHookInterval = 1000;
+// Some instructions take long (comparing two 16 MB strings: 1000 of those ran 0.8 s past the
+// limit, 250 run 0.05 s past it); a look every 250 costs about 3 % on plain arithmetic.
+constexpr int kHookInterval = 250;
 // Calls (library loops in C call metamethods without running an instruction) and allocations
 // between two looks at the clock; an allocation this large always looks.
 constexpr uint32_t kCallsPerClockCheck = 32;
