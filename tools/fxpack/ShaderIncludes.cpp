@@ -1,7 +1,7 @@
 #include "fxpack/ShaderIncludes.h"
 
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -10,6 +10,33 @@ namespace fxpack {
 
 namespace {
 
+// The snippet named by a line that holds only `#include "name"` (blanks around the parts, a
+// trailing carriage return); nullopt for any other line. Read by hand, one pass: the standard
+// library's patterns recurse once per character and overflow the stack on a long line.
+std::optional<std::string> includedName(const std::string& line) {
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        const size_t from = i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        return i > from;
+    };
+    skipBlanks();
+    if (i >= line.size() || line[i] != '#') return std::nullopt;
+    ++i;
+    skipBlanks();
+    if (line.compare(i, 7, "include") != 0) return std::nullopt;
+    i += 7;
+    if (!skipBlanks() || i >= line.size() || line[i] != '"') return std::nullopt;
+    const size_t close = line.find('"', i + 1);
+    if (close == std::string::npos) return std::nullopt;
+    std::string name = line.substr(i + 1, close - i - 1);
+    i = close + 1;
+    skipBlanks();
+    if (i < line.size() && line[i] == '\r') ++i;
+    if (i != line.size()) return std::nullopt;
+    return name;
+}
+
 struct Resolver {
     std::string sharedDir;
     std::set<std::string> inserted;  // once per top-level shader
@@ -17,19 +44,18 @@ struct Resolver {
     std::string error;
 
     bool expand(const std::string& text, const std::string& where, std::string& out) {
-        static const std::regex includeLine(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]*)"[ \t]*\r?$)re");
         std::istringstream in(text);
         std::string line;
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            std::smatch m;
-            if (!std::regex_match(line, m, includeLine)) {
+            const std::optional<std::string> included = includedName(line);
+            if (!included) {
                 out += line;
                 if (!in.eof()) out += '\n';
                 continue;
             }
-            const std::string name = m[1];
+            const std::string& name = *included;
             const std::string at = (where.empty() ? "line " : where + ":") + std::to_string(number);
             if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
                 error = at + ": include \"" + name + "\" must be a bare file name of the shared folder";

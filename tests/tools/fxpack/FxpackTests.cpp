@@ -174,6 +174,19 @@ TEST_F(Fxpack, FaultyIncludesAreErrorsThatNameTheSnippet) {
     }
 }
 
+// Long lines cost their length, not a stack frame a character: a line that opens an include
+// and never closes it is shader text, a closed one names a snippet that is not there.
+TEST_F(Fxpack, IncludeLinesOfAnyLengthAreReadWithoutCrashing) {
+    writeText(dir / "shared/a.glsl", "float a;\n");
+    const std::string longName(50000, 'n');
+    std::string out, error;
+    const std::string unclosed = "#include \"" + longName + "\n";
+    ASSERT_TRUE(fxpack::resolveIncludes(unclosed + "#include \"a.glsl\"\n", dir / "shared", out, error)) << error;
+    EXPECT_EQ(out, unclosed + "float a;\n");
+    EXPECT_FALSE(fxpack::resolveIncludes("  #include \"" + longName + ".glsl\"\n", dir / "shared", out, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error.substr(0, 200);
+}
+
 TEST_F(Fxpack, AFailedPackLeavesThePreviousArchive) {
     writeEffect(dir / "src", "good");
     const std::string archive = dir / "out/warm.zph";
