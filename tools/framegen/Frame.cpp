@@ -11,6 +11,8 @@
 #include <rapidjson/document.h>
 #include <webp/encode.h>
 
+#include "engine/files/Json.h"
+
 namespace framegen {
 
 // ---------------------------------------------------------------------------------------------
@@ -169,8 +171,8 @@ bool parseSpec(const std::string& key, const rapidjson::Value& v, FrameSpec& spe
 
 bool parseDescriptions(const std::string& json, std::vector<FrameSpec>& specs, std::string& error) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("borders") || !doc["borders"].IsObject()) {
+    if (!eng::parseJson(json, doc, &error)) return false;
+    if (!doc.IsObject() || !doc.HasMember("borders") || !doc["borders"].IsObject()) {
         error = "not a frame description: expected {\"borders\": {...}}";
         return false;
     }

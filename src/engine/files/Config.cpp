@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include "engine/files/Json.h"
 
 namespace eng {
 
@@ -43,12 +44,7 @@ void flatten(const rapidjson::Value& value, const std::string& key, Layer& out) 
 bool parseLayer(const std::string& json, Layer& out, std::string& error) {
     rapidjson::Document doc;
     // People edit these files by hand: comments and trailing commas are allowed.
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag>(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                std::to_string(doc.GetErrorOffset());
-        return false;
-    }
+    if (!parseJson(json, doc, &error, JsonSyntax::Relaxed)) return false;
     if (!doc.IsObject()) {
         error = "the top level is not an object";
         return false;

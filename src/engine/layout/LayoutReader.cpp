@@ -2,12 +2,11 @@
 // timelines. Each node type's own properties are read in the *Types.cpp files.
 #include "engine/layout/LayoutReader.h"
 
-#include <rapidjson/error/en.h>
-
 #include <algorithm>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/files/Json.h"
 #include "engine/layout/LayoutValues.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -75,10 +74,8 @@ void applyCommon(Node* n, Props& p, const NodeType& type) {
 }
 
 void parseDocument(const std::string& text, Context& ctx, rapidjson::Document& doc) {
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError())
-        ctx.fail("malformed JSON at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError()));
+    std::string error;
+    if (!parseJson(text, doc, &error)) ctx.fail(error);
     if (!doc.IsObject()) ctx.fail("a layout is a JSON object");
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         std::string k = it->name.GetString();

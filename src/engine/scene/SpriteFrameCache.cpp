@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/files/FileUtils.h"
+#include "engine/files/Json.h"
 #include "engine/gl/Caches.h"
 
 namespace eng {
@@ -25,8 +26,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& jsonFile, std:
     if (path.empty()) return fail("sprite sheet not found");
     std::string text = fu.getStringFromFile(path);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return fail("not a JSON object");
+    std::string parseError;
+    if (!parseJson(text, doc, &parseError)) return fail(parseError);
+    if (!doc.IsObject()) return fail("not a JSON object");
     if (!doc.HasMember("texture") || !doc["texture"].IsString()) return fail("no \"texture\"");
     if (!doc.HasMember("frames") || !doc["frames"].IsObject()) return fail("no \"frames\"");
     std::string dir = path.substr(0, path.find_last_of('/') + 1);

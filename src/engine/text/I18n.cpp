@@ -2,8 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/Log.h"
 #include "engine/device/Device.h"
 #include "engine/files/FileUtils.h"
+#include "engine/files/Json.h"
 
 namespace eng {
 
@@ -26,8 +28,10 @@ const std::map<std::string, std::string>* I18n::chosen(const std::string& name) 
         if (text.empty()) return nullptr;
         File file;
         rapidjson::Document doc;
-        doc.Parse(text.data(), text.size());
-        if (!doc.HasParseError() && doc.IsObject()) {
+        std::string error;
+        // A malformed file gives no text, as a missing one does, but leaves a trace.
+        if (!parseJson(text, doc, &error)) log::error("texts " + path + ": " + error);
+        if (doc.IsObject()) {
             file.isObject = true;
             for (auto& lang : doc.GetObject()) {
                 Member member;

@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/files/FileUtils.h"
+#include "engine/files/Json.h"
 #include "engine/gl/Caches.h"
 
 namespace eng::ui {
@@ -70,8 +71,8 @@ uint8_t toByte(float f) { return uint8_t(std::lround(std::clamp(f, 0.f, 1.f) * 2
 
 bool ParticleConfig::fromJson(const std::string& text, ParticleConfig& out, std::string* error) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJson(text, doc, error)) return false;
+    if (!doc.IsObject()) {
         if (error) *error = "a particle file is a JSON object";
         return false;
     }
@@ -116,7 +117,10 @@ RefPtr<ParticleSystem> ParticleSystem::createWithFile(const std::string& file, s
         return nullptr;
     }
     ParticleConfig config;
-    if (!ParticleConfig::fromJson(text, config, error)) return nullptr;
+    if (!ParticleConfig::fromJson(text, config, error)) {
+        if (error) *error = file + ": " + *error;
+        return nullptr;
+    }
     return create(config);
 }
 
