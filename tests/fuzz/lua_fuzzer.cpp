@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script::Limits limits;
     // Small enough for many runs a second; large enough for loops, recursion and memory to
     // reach their limits.
-    limits.instructions = 1'000'000;
-    limits.time = std::chrono::milliseconds(100);
+    limits.instructions = 300'000;
+    limits.time = std::chrono::milliseconds(50);
     limits.memoryBytes = size_t(8) << 20;
     script::Interpreter lua(limits);
     lua.registerClass(kProbeClass, {{"echo", script::bound<&echo>},

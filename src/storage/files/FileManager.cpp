@@ -57,6 +57,18 @@ eng::Bytes readWhole(PHYSFS_File* file) {
     return data;
 }
 
+// Whether the file is a zip archive with a symbolic link among its entries. The virtual file
+// system follows links inside archives when an entry is opened, and some link targets send it
+// into an endless loop; effect archives hold plain files only.
+bool holdsLinks(const std::string& archivePath) {
+    const auto zip = eng::ZipReader::open(eng::FileUtils::getInstance().getDataFromFile(archivePath));
+    if (!zip) return false; // not a zip: the virtual file system decides
+    eng::ZipReader::Entry entry;
+    for (bool more = zip->firstEntry(entry); more; more = zip->nextEntry(entry))
+        if (entry.isSymlink) return true;
+    return false;
+}
+
 // The error of a call that failed. Some damaged archives make the virtual file system give up
 // without setting an error code, and "no error" must not read as success.
 int failure() {
@@ -96,6 +108,7 @@ FileManager::~FileManager() { PHYSFS_deinit(); }
 
 int FileManager::mountFilePhysFS(const std::string& archivePath) {
     PHYSFS_getLastErrorCode(); // clears an older error, so the result speaks of this call only
+    if (holdsLinks(archivePath)) return PHYSFS_ERR_SYMLINK_FORBIDDEN;
     if (PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return PHYSFS_ERR_OK;
     return failure();
 }
@@ -108,7 +121,7 @@ int FileManager::unmountFilePhysFS(const std::string& archivePath) {
 
 bool FileManager::isArchiveReadable(const std::string& archivePath) {
     if (PHYSFS_getMountPoint(archivePath.c_str())) return true;
-    if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return false;
+    if (holdsLinks(archivePath) || !PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return false;
     PHYSFS_unmount(archivePath.c_str());
     return true;
 }

@@ -32,10 +32,12 @@ public:
 
     // Archive paths are real paths; the result is the virtual file system's error code (0: none).
     // Mounted archives share one name space at the virtual root, later ones after earlier ones.
+    // An archive with a symbolic link among its entries is refused (PHYSFS_ERR_SYMLINK_FORBIDDEN).
     int mountFilePhysFS(const std::string& archivePath);
     int unmountFilePhysFS(const std::string& archivePath);
     // Whether the virtual file system can open the archive at all: a damaged one (random
-    // bytes, cut short) it cannot. The check mounts it for a moment unless it is mounted.
+    // bytes, cut short) it cannot, and one that mountFilePhysFS refuses is not readable either.
+    // The check mounts it for a moment unless it is mounted.
     bool isArchiveReadable(const std::string& archivePath);
     // Entry names are virtual paths without a leading "/". Empty when the entry cannot be read;
     // the text ends at the entry's first zero byte.

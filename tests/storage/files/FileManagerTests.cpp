@@ -124,6 +124,19 @@ TEST_F(FileManagerTest, ADamagedArchiveIsNotMounted) {
     EXPECT_NE(fm.unmountFilePhysFS(writable() + "cut.zph"), 0);
 }
 
+TEST_F(FileManagerTest, AnArchiveHoldingALinkIsNotMounted) {
+    // Reading this link sent the virtual file system into an endless loop; effect archives
+    // hold plain files only.
+    ZipBuilder zip;
+    zip.file("render.lua", "x = 1").symlink("render.fs", "../..'etc/passwd");
+    write(writable() + "linked.zph", zip.bytes());
+
+    FileManager& fm = manager();
+    ASSERT_NE(fm.mountFilePhysFS(writable() + "linked.zph"), 0);
+    EXPECT_EQ(fm.getStringPhysFS("render.fs"), "");
+    EXPECT_EQ(fm.getStringPhysFS("render.lua"), "");
+}
+
 TEST_F(FileManagerTest, FilesBeforeTheirDirectoryEntryAreSkipped) {
     ZipBuilder zip;
     zip.file("late/early.txt", "early").directory("late/").directory("dir/").file("dir/ok.txt", "ok")
