@@ -25,8 +25,10 @@ struct ZipReader::Impl {
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
+        // Whatever system the archive says made it: other readers (the virtual file system
+        // among them) follow such an entry as a link for most of them.
         entry.isSymlink = zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &opsys, &attributes) == 0 &&
-                          opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
+                          S_ISLNK(attributes >> 16);
         return true;
     }
 

@@ -19,7 +19,7 @@ public:
     struct Entry {
         std::string name;
         bool isDirectory = false;  // name ends in "/"
-        bool isSymlink = false;    // unix mode in the external attributes says link
+        bool isSymlink = false;    // the unix mode in the external attributes says link
         uint64_t size = 0;         // uncompressed
     };
     // Moves to the first / next entry; false when there is none.

@@ -64,11 +64,11 @@ public:
         if (zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_dir_add " + name);
         return *this;
     }
-    // A unix symbolic link: the entry's data is the link target.
-    ZipBuilder& symlink(const std::string& name, const std::string& target) {
+    // A symbolic link: the entry's data is the link target, its unix mode says link, and the
+    // system that made it is `opsys` (readers that look at it differ).
+    ZipBuilder& symlink(const std::string& name, const std::string& target, zip_uint8_t opsys = ZIP_OPSYS_UNIX) {
         const zip_int64_t index = addData(name, target);
-        zip_file_set_external_attributes(archive_, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                         zip_uint32_t(S_IFLNK | 0777) << 16);
+        zip_file_set_external_attributes(archive_, zip_uint64_t(index), 0, opsys, zip_uint32_t(S_IFLNK | 0777) << 16);
         return *this;
     }
 

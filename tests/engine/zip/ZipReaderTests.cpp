@@ -26,10 +26,10 @@ TEST(ZipReader, WalksEntriesInArchiveOrder) {
     for (int i = 0; i < 20000; ++i) big += char('a' + i % 26);
     ZipBuilder zip;
     zip.directory("fx/").file("fx/script.lua", "return 1").symlink("fx/link", "/etc/passwd").file("empty", "")
-        .file("big.txt", big);
+        .file("big.txt", big).symlink("fx/odd-link", "..", 131); // a link "made" by a system of no known number
     const auto reader = ZipReader::open(zip.bytes());
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->entryCount(), 5);
+    EXPECT_EQ(reader->entryCount(), 6);
 
     struct Expected {
         std::string name;
@@ -42,6 +42,7 @@ TEST(ZipReader, WalksEntriesInArchiveOrder) {
         {"fx/link", false, true, "/etc/passwd"},
         {"empty", false, false, ""},
         {"big.txt", false, false, big},
+        {"fx/odd-link", false, true, ".."},
     };
     ZipReader::Entry entry;
     bool more = reader->firstEntry(entry);

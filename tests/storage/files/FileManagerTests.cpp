@@ -125,16 +125,19 @@ TEST_F(FileManagerTest, ADamagedArchiveIsNotMounted) {
 }
 
 TEST_F(FileManagerTest, AnArchiveHoldingALinkIsNotMounted) {
-    // Reading this link sent the virtual file system into an endless loop; effect archives
-    // hold plain files only.
-    ZipBuilder zip;
-    zip.file("render.lua", "x = 1").symlink("render.fs", "../..'etc/passwd");
-    write(writable() + "linked.zph", zip.bytes());
-
+    // Reading this link sent the virtual file system into an endless loop, whichever system
+    // the archive says made it; effect archives hold plain files only.
     FileManager& fm = manager();
-    ASSERT_NE(fm.mountFilePhysFS(writable() + "linked.zph"), 0);
-    EXPECT_EQ(fm.getStringPhysFS("render.fs"), "");
-    EXPECT_EQ(fm.getStringPhysFS("render.lua"), "");
+    for (const zip_uint8_t opsys : {zip_uint8_t(ZIP_OPSYS_UNIX), zip_uint8_t(131)}) {
+        ZipBuilder zip;
+        zip.file("render.lua", "x = 1").symlink("render.fs", "../..'etc/passwd", opsys);
+        const std::string archive = writable() + "linked" + std::to_string(opsys) + ".zph";
+        write(archive, zip.bytes());
+        ASSERT_NE(fm.mountFilePhysFS(archive), 0) << int(opsys);
+        EXPECT_FALSE(fm.isArchiveReadable(archive));
+        EXPECT_EQ(fm.getStringPhysFS("render.fs"), "");
+        EXPECT_EQ(fm.getStringPhysFS("render.lua"), "");
+    }
 }
 
 TEST_F(FileManagerTest, FilesBeforeTheirDirectoryEntryAreSkipped) {
