@@ -1,14 +1,9 @@
 #include "develop/command/EffectChoice.h"
 
+#include "fx/host/FXManager.h"
 #include "storage/db/SqLiteManager.h"
 
 namespace {
-
-// The effects the host falls back on when the current preset is gone (the shipped
-// catalogue always has them); keep in step with FXManager::initStructs.
-constexpr int kFallbackFilm = 10001;
-constexpr int kFallbackFX = 20001;
-constexpr int kFallbackBorder = 30001;
 
 template <class Record, class ByKey, class ById>
 bool pick(const char* kind, const std::string& key, int id, const std::string& presetName, Record& out,
@@ -40,9 +35,10 @@ bool chooseEffects(SqLiteManager& db, const EffectRequest& request, EffectChoice
         if (db.getFavoriteByID(preset, current)) {
             presetName = "\"" + current + "\"";
         } else {
-            preset.film = kFallbackFilm;
-            preset.fx = kFallbackFX;
-            preset.border = kFallbackBorder;
+            // Where the host starts when the current preset is gone.
+            preset.film = FXManager::kFallbackFilm;
+            preset.fx = FXManager::kFallbackFX;
+            preset.border = FXManager::kFallbackBorder;
             presetName = "of the shipped defaults";
         }
     }

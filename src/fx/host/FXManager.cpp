@@ -26,10 +26,6 @@ constexpr const char* kPreview = "preview";
 constexpr const char* kRender = "render";
 // Interpreters of effects kept, the current border's and FX's among them.
 constexpr size_t kKeptEffects = 8;
-// The effects a missing preset falls back on; the shipped catalogue always has them.
-constexpr int kFallbackFilm = 10001;
-constexpr int kFallbackFX = 20001;
-constexpr int kFallbackBorder = 30001;
 
 bool mountArchive(const char* kind, const std::string& key) {
     const std::string path = FXManager::archivePath(kind, key);
@@ -59,10 +55,12 @@ Record usable(const char* kind, const Record& wanted, bool (SqLiteManager::*byId
     return fallback;
 }
 
-Film usableFilm(const Film& film) { return usable("film/", film, &SqLiteManager::getFilmByID, kFallbackFilm); }
-Fx usableFX(const Fx& fx) { return usable("fx/", fx, &SqLiteManager::getFXByID, kFallbackFX); }
+Film usableFilm(const Film& film) {
+    return usable("film/", film, &SqLiteManager::getFilmByID, FXManager::kFallbackFilm);
+}
+Fx usableFX(const Fx& fx) { return usable("fx/", fx, &SqLiteManager::getFXByID, FXManager::kFallbackFX); }
 Border usableBorder(const Border& border) {
-    return usable("border/", border, &SqLiteManager::getBorderByID, kFallbackBorder);
+    return usable("border/", border, &SqLiteManager::getBorderByID, FXManager::kFallbackBorder);
 }
 
 template <class Record>

@@ -38,6 +38,12 @@ public:
     FXManager(const FXManager&) = delete;
     FXManager& operator=(const FXManager&) = delete;
 
+    // The effects a missing preset and a damaged archive fall back on; the shipped catalogue
+    // always has them.
+    static constexpr int kFallbackFilm = 10001;
+    static constexpr int kFallbackFX = 20001;
+    static constexpr int kFallbackBorder = 30001;
+
     // The archive of an effect of a kind ("film/", "fx/", "border/") in the effects directory.
     static std::string archivePath(const char* kind, const std::string& key);
     // Why the archive of an effect cannot serve ("the effect archive PATH is missing" or "...
