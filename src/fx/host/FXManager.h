@@ -114,7 +114,8 @@ public:
 
     // The kinds of effect that have scripts.
     enum class Scripted { FX, Border };
-    // The interpreter of the effect of that kind and key, made when it is first needed.
+    // The interpreter of the effect of that kind and key, made when it is first needed. A chunk
+    // run on it directly counts against the budget of the operation that ran last.
     script::Interpreter& scriptsOf(Scripted kind, const std::string& key);
 
 private:
