@@ -57,16 +57,17 @@ eng::Bytes readWhole(PHYSFS_File* file) {
     return data;
 }
 
-// Whether the file is a zip archive with a symbolic link among its entries. The virtual file
-// system follows links inside archives when an entry is opened, and some link targets send it
-// into an endless loop; effect archives hold plain files only.
-bool holdsLinks(const std::string& archivePath) {
+// Whether the file is a zip archive our zip reader reads, without a symbolic link among its
+// entries. The virtual file system follows links inside archives when an entry is opened, and
+// some link targets send it into an endless loop; effect archives are plain zips of plain files,
+// and an archive the zip reader refuses could hide a link from it.
+bool holdsPlainFiles(const std::string& archivePath) {
     const auto zip = eng::ZipReader::open(eng::FileUtils::getInstance().getDataFromFile(archivePath));
-    if (!zip) return false; // not a zip: the virtual file system decides
+    if (!zip) return false;
     eng::ZipReader::Entry entry;
     for (bool more = zip->firstEntry(entry); more; more = zip->nextEntry(entry))
-        if (entry.isSymlink) return true;
-    return false;
+        if (entry.isSymlink) return false;
+    return true;
 }
 
 // The error of a call that failed. Some damaged archives make the virtual file system give up
@@ -108,7 +109,8 @@ FileManager::~FileManager() { PHYSFS_deinit(); }
 
 int FileManager::mountFilePhysFS(const std::string& archivePath) {
     PHYSFS_getLastErrorCode(); // clears an older error, so the result speaks of this call only
-    if (holdsLinks(archivePath)) return PHYSFS_ERR_SYMLINK_FORBIDDEN;
+    if (!eng::FileUtils::getInstance().isFileExist(archivePath)) return PHYSFS_ERR_NOT_FOUND;
+    if (!holdsPlainFiles(archivePath)) return PHYSFS_ERR_UNSUPPORTED;
     if (PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return PHYSFS_ERR_OK;
     return failure();
 }
@@ -121,7 +123,7 @@ int FileManager::unmountFilePhysFS(const std::string& archivePath) {
 
 bool FileManager::isArchiveReadable(const std::string& archivePath) {
     if (PHYSFS_getMountPoint(archivePath.c_str())) return true;
-    if (holdsLinks(archivePath) || !PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return false;
+    if (!holdsPlainFiles(archivePath) || !PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return false;
     PHYSFS_unmount(archivePath.c_str());
     return true;
 }

@@ -32,7 +32,8 @@ public:
 
     // Archive paths are real paths; the result is the virtual file system's error code (0: none).
     // Mounted archives share one name space at the virtual root, later ones after earlier ones.
-    // An archive with a symbolic link among its entries is refused (PHYSFS_ERR_SYMLINK_FORBIDDEN).
+    // Only zip archives that the zip reader reads, with no symbolic link among their entries,
+    // are mounted; others are refused with PHYSFS_ERR_UNSUPPORTED.
     int mountFilePhysFS(const std::string& archivePath);
     int unmountFilePhysFS(const std::string& archivePath);
     // Whether the virtual file system can open the archive at all: a damaged one (random
