@@ -38,23 +38,21 @@ bool isBelow(const std::string& path, const std::string& dir) {
     return !ec && p.compare(0, d.size(), d) == 0;
 }
 
+// Reads in pieces, trusting only the bytes that arrive: an archive entry may declare any size
+// (the declared length only sizes the first reservation). Beyond the limit the entry is empty.
 eng::Bytes readWhole(PHYSFS_File* file) {
+    constexpr size_t kPiece = 64 * 1024;
     eng::Bytes data;
     const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-    if (length >= 0) {
-        data.resize(size_t(length));
-        const PHYSFS_sint64 n = PHYSFS_readBytes(file, data.data(), PHYSFS_uint64(length));
-        data.resize(n > 0 ? size_t(n) : 0);
-        return data;
-    }
-    // Length unknown: read until the end.
-    uint8_t chunk[65536];
+    if (length > 0) data.reserve(std::min(size_t(length), kPiece));
     for (;;) {
-        const PHYSFS_sint64 n = PHYSFS_readBytes(file, chunk, sizeof chunk);
-        if (n <= 0) break;
-        data.insert(data.end(), chunk, chunk + n);
+        const size_t at = data.size();
+        if (at >= FileManager::kMaxUnpackedBytes) return {};
+        data.resize(at + kPiece);
+        const PHYSFS_sint64 n = PHYSFS_readBytes(file, data.data() + at, kPiece);
+        data.resize(at + size_t(std::max<PHYSFS_sint64>(n, 0)));
+        if (n < PHYSFS_sint64(kPiece)) return data;
     }
-    return data;
 }
 
 // Whether the file is a zip archive our zip reader reads, without a symbolic link among its

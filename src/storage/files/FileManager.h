@@ -40,8 +40,8 @@ public:
     // bytes, cut short) it cannot, and one that mountFilePhysFS refuses is not readable either.
     // The check mounts it for a moment unless it is mounted.
     bool isArchiveReadable(const std::string& archivePath);
-    // Entry names are virtual paths without a leading "/". Empty when the entry cannot be read;
-    // the text ends at the entry's first zero byte.
+    // Entry names are virtual paths without a leading "/". Empty when the entry cannot be read
+    // or holds more than kMaxUnpackedBytes; the text ends at the entry's first zero byte.
     std::string getStringPhysFS(const std::string& entryName);
     eng::Bytes getBinaryPhysFS(const std::string& entryName);
 

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include <sys/resource.h>
@@ -138,6 +140,27 @@ TEST_F(FileManagerTest, AnArchiveHoldingALinkIsNotMounted) {
         EXPECT_EQ(fm.getStringPhysFS("render.fs"), "");
         EXPECT_EQ(fm.getStringPhysFS("render.lua"), "");
     }
+}
+
+TEST_F(FileManagerTest, AnEntryThatLiesAboutItsSizeCostsOnlyWhatArrives) {
+    ZipBuilder zip;
+    zip.file("render.lua", "x = 1", false);
+    Bytes archive = zip.bytes();
+    test_zip::declareSize(archive, "render.lua", 0xFFFFFFF0u); // 4 GB declared, 5 bytes stored
+    write(writable() + "liar.zph", archive);
+
+    FileManager& fm = manager();
+    ASSERT_EQ(fm.mountFilePhysFS(writable() + "liar.zph"), 0);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    // The virtual file system reads a stored entry up to its declared size, on into the
+    // archive's next records: what arrives is bounded by the archive, not by the declaration.
+    EXPECT_LE(fm.getBinaryPhysFS("render.lua").size(), archive.size());
+    EXPECT_LE(fm.getStringPhysFS("render.lua").size(), archive.size());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The peak resident size in KiB: the declared size was allocated (and zeroed) before.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
 }
 
 TEST_F(FileManagerTest, FilesBeforeTheirDirectoryEntryAreSkipped) {
