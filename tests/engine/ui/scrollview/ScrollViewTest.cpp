@@ -192,12 +192,14 @@ TEST_F(ScrollViewTest, AFlickCoastsOnAndStopsTheSameWayEveryTime) {
     EXPECT_EQ(flick(), first);
 
     // Coasting into the end stops there without bounce, and overshoots and returns with it.
+    // The log outlives both passes: the view keeps calling its listener until the next attach.
+    EventLog log;
+    log.attach(v);
     for (bool bounce : {false, true}) {
         v->setBounceEnabled(bounce);
         v->setInnerContainerPosition({0, -60});
         frame();
-        EventLog log;
-        log.attach(v);
+        log.events.clear();
         drag({50, 20}, {50, 75}, 2); // fast: 27.5 points a frame
         float highest = v->getInnerContainerPosition().y;
         for (int i = 0; i < 120; ++i) {
