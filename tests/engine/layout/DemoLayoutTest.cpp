@@ -107,7 +107,8 @@ TEST_F(DemoLayoutTest, LoadsWithEveryNodeType) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->getChildByName("panel_tile"));
 
-    RefPtr<ActionTimeline> timeline = LayoutReader::createTimeline("WidgetDemo.csb", &error);
+    // Never run, so this test takes the first reference that runAction would have taken.
+    auto timeline = RefPtr<ActionTimeline>::adopt(LayoutReader::createTimeline("WidgetDemo.csb", &error));
     ASSERT_TRUE(timeline) << error;
     EXPECT_TRUE(timeline->hasAnimation("intro"));
     EXPECT_TRUE(timeline->hasAnimation("spin"));

@@ -89,8 +89,12 @@ public:
 private:
     zip_int64_t addData(const std::string& name, const std::string& content) {
         // libzip copies nothing until zip_close, so the bytes must outlive the builder's calls.
-        char* copy = static_cast<char*>(std::malloc(content.size() + 1));
-        std::memcpy(copy, content.data(), content.size());
+        // It takes no ownership of an empty buffer, so an empty entry gets none.
+        char* copy = nullptr;
+        if (!content.empty()) {
+            copy = static_cast<char*>(std::malloc(content.size()));
+            std::memcpy(copy, content.data(), content.size());
+        }
         zip_source_t* data = zip_source_buffer(archive_, copy, content.size(), 1);
         const zip_int64_t index = zip_file_add(archive_, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
