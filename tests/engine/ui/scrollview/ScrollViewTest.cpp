@@ -192,7 +192,7 @@ TEST_F(ScrollViewTest, AFlickCoastsOnAndStopsTheSameWayEveryTime) {
     EXPECT_EQ(flick(), first);
 
     // Coasting into the end stops there without bounce, and overshoots and returns with it.
-    // The log outlives both passes: the view keeps calling its listener until the next attach.
+    // The log outlives both passes: the view keeps calling its callback until the next attach.
     EventLog log;
     log.attach(v);
     for (bool bounce : {false, true}) {
