@@ -50,6 +50,10 @@ function(orv_test name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport testmain GTest::gtest GTest::gmock)
+  if(ORV_SANITIZE)
+    # The test main's dlclose, which keeps libraries loaded for the leak check (TestMain.cpp).
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
   # Test processes run through `env` with a fixed environment (a list cannot go through
   # gtest_discover_tests' PROPERTIES): llvmpipe starts a render thread per core in every
   # process, and many GL tests at once would oversubscribe the machine, so each gets two;

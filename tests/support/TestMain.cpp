@@ -6,6 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang's spelling of GCC's __SANITIZE_ADDRESS__
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer finds a block reachable when a loaded library's globals point at it. Mesa
+// unloads its GL driver when a view's display is terminated, and what the driver's globals held
+// then looks leaked, from frames that no longer have a name a suppression could match. So a
+// test process keeps every library loaded until it exits: the sanitizer build exports this
+// definition from the test programs (orv_test), and it stands in for the C library's.
+extern "C" int dlclose(void*) {
+    return 0;
+}
+#endif
+
 namespace {
 
 class OneCasePerProcess : public testing::EmptyTestEventListener {
