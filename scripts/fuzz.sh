@@ -30,9 +30,13 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz --target "fuzz_${target}" --parallel "${FUZZ_BUILD_JOBS:-4}"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-${target}-XXXXXX")
+# In memory when the system has it: some targets write files for every input.
+scratch_parent=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_parent=/dev/shm
+scratch=$(mktemp -d "$scratch_parent/fuzz-${target}-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-cp -r "tests/fuzz/corpus/${target}/." "$scratch/"
+mkdir "$scratch/corpus" "$scratch/work"
+cp -r "tests/fuzz/corpus/${target}/." "$scratch/corpus/"
 found="tests/fuzz/found/${target}"
 mkdir -p "$found"
 
@@ -47,10 +51,10 @@ esac
 if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
 
 status=0
-LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
+FUZZ_SCRATCH="$scratch/work" LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}" \
-  "build-fuzz/fuzz/fuzz_${target}" "${options[@]}" "$@" "$scratch" || status=$?
+  "build-fuzz/fuzz/fuzz_${target}" "${options[@]}" "$@" "$scratch/corpus" || status=$?
 
 if [ -n "$(ls -A "$found")" ]; then
   echo "fuzz.sh: inputs that failed are in $found/:" >&2

@@ -40,8 +40,11 @@ void readAll(FileManager& files, const std::string& dir, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Memory-backed when the system has it: unpacking writes every entry durably.
-    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm/fxarchive-fuzz-XXXXXX" : "/tmp/fxarchive-fuzz-XXXXXX";
+    // Memory-backed when the system has it: unpacking writes every entry durably. fuzz.sh
+    // names a folder of its own, which it removes even when a crash skips the clean-up below.
+    const char* parent = std::getenv("FUZZ_SCRATCH");
+    std::string base = std::string(parent ? parent : fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+                       "/fxarchive-fuzz-XXXXXX";
     if (!mkdtemp(base.data())) std::abort();
     scratch = base + "/";
     eng::FileUtils& files = eng::FileUtils::getInstance();
