@@ -28,13 +28,15 @@ click.wav)
   sox -R "$(at m.wav)" "$out" pad 0 0.01 norm -10
   ;;
 shutter_down.wav)
-  # Pressing the release: a low thump of the blade latch and two dry clicks 22 ms apart.
-  gen th.wav synth 0.06 sine 150:55 fade q 0.001 0.06 0.055 gain -4
+  # Pressing the release: a low thump of the blade latch and two dry clicks 22 ms apart. The
+  # thump stays soft: its low energy made this the loudest sound by far. The last 40 ms fade
+  # the reverb's ring out rather than cut it off with a click.
+  gen th.wav synth 0.05 sine 150:55 fade q 0.001 0.05 0.045 gain -16
   click c1.wav 0.007 2300 1.0 -2
   click c2.wav 0.005 4200 1.5 -9
   sox -R "$(at c2.wav)" "$(at c2d.wav)" pad 0.022
   mix m.wav "$(at th.wav)" "$(at c1.wav)" "$(at c2d.wav)"
-  sox -R "$(at m.wav)" "$out" gain -6 lowpass 9000 pad 0 0.04 reverb 12 50 15 0 0 -6 norm -3
+  sox -R "$(at m.wav)" "$out" gain -6 lowpass 9000 pad 0 0.05 reverb 12 50 15 0 0 -6 fade h 0 0.1 0.04 norm -4
   ;;
 shutter_up.wav)
   # Letting go: the release click, then the return spring ringing out with a slight wobble,

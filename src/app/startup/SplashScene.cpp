@@ -1,6 +1,5 @@
 #include "app/startup/SplashScene.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,17 +18,12 @@ SplashScene::SceneFactory& nextSceneFactory() {
     return factory;
 }
 
-// The interface sounds, preloaded in this order.
-constexpr std::array<const char*, 10> kInterfaceSounds = {
-    "focus_001.ogg", "focus_000.ogg", "focus_ok.wav",     "focus_bad.wav", "click.wav",
-    "ding.wav",      "vesk_gear.ogg", "shutter_down.wav", "shutter_up.wav", "flash_charge.wav"};
-
 // Nothing is preloaded when the audio engine cannot be started; start-up goes on without sound.
 void preloadInterfaceSounds() {
     AudioEngine& audio = AudioEngine::getInstance();
     if (!audio.init()) return;
     FileManager::getInstance(); // its search paths lead the bare names to the sound directory
-    for (const char* name : kInterfaceSounds) audio.preload(name);
+    for (const char* name : SplashScene::kInterfaceSounds) audio.preload(name);
 }
 } // namespace
 

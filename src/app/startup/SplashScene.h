@@ -2,6 +2,7 @@
 // The first scene: the logo on a dark background. Behind it, 0.3 s after it has appeared,
 // finishSplash installs the shipped catalogue and effects when needed, preloads the interface
 // sounds and fades over to the next screen.
+#include <array>
 #include <functional>
 
 #include "engine/scene/Scene.h"
@@ -29,6 +30,11 @@ public:
     static constexpr const char* kLogoFile = "res/splashScreen/logo.png";
     static constexpr float kInstallDelay = 0.3f;
     static constexpr float kHandOverFade = 0.33f;
+    // Every sound the screens play, preloaded in this order; each is built by
+    // assets/audio/make-sound.sh (change both together).
+    static constexpr std::array<const char*, 10> kInterfaceSounds = {
+        "focus_001.ogg", "focus_000.ogg", "focus_ok.wav",     "focus_bad.wav", "click.wav",
+        "ding.wav",      "vesk_gear.ogg", "shutter_down.wav", "shutter_up.wav", "flash_charge.wav"};
 
 private:
     SplashScene() = default;
