@@ -34,7 +34,10 @@ inline eng::Bytes jpegWithExif(const eng::Bytes& jpeg, const eng::Bytes& tiff) {
     eng::Bytes app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     app1.insert(app1.end(), tiff.begin(), tiff.end());
     app1[2] = uint8_t((app1.size() - 2) >> 8), app1[3] = uint8_t((app1.size() - 2) & 0xFF);
-    eng::Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    // Reserved first: GCC 12 sees the growth from two bytes as out of bounds when inlined.
+    eng::Bytes out;
+    out.reserve(jpeg.size() + app1.size());
+    out.insert(out.end(), jpeg.begin(), jpeg.begin() + 2);
     out.insert(out.end(), app1.begin(), app1.end());
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;

@@ -1,0 +1,33 @@
+// The demo scene: GStreamer's test source drawing a ball that sweeps over a dark blue ground,
+// upright, at 30 frames a second on the clock (it runs live, like a webcam).
+#include "host/linux/camera/CameraSource.h"
+#include "host/linux/camera/GstSupport.h"
+
+namespace linuxhost {
+
+namespace {
+
+// Portrait, so that the usual 1280 x 960 frame shows the whole scene (PreviewGeometry.h).
+constexpr int kWidth = 960, kHeight = 1280;
+
+std::string scene(const std::string& extra) {
+    return "videotestsrc pattern=ball motion=sweep animation-mode=running-time background-color=0xff1c2a44 "
+           "foreground-color=0xfff2b35a " + extra + " ! video/x-raw,width=" + std::to_string(kWidth) +
+           ",height=" + std::to_string(kHeight) + ",framerate=30/1";
+}
+
+class DemoSource final : public CameraSource {
+public:
+    const char* name() const override { return "demo"; }
+    bool open(std::string&) override { return true; }
+    int width() const override { return kWidth; }
+    int height() const override { return kHeight; }
+    std::string pipelineSource() const override { return scene("is-live=true"); }
+    Still still() override { return pullStill(scene("num-buffers=1"), kWidth, kHeight); }
+};
+
+} // namespace
+
+std::unique_ptr<CameraSource> makeDemoSource() { return std::make_unique<DemoSource>(); }
+
+} // namespace linuxhost
