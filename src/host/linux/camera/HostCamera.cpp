@@ -229,7 +229,10 @@ bool HostCamera::start(int frameWidth, int frameHeight) {
     gst_app_sink_set_callbacks(sink, &callbacks, new std::weak_ptr<Mailbox>(mailbox_),
                                [](gpointer p) { delete static_cast<std::weak_ptr<Mailbox>*>(p); });
     if (!source_->attach(pipeline_, error_)) return stop(), false;
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // Waiting for the state makes a source that cannot negotiate (or a device that refuses)
+    // fail here, instead of a preview that silently never comes.
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(pipeline_, nullptr, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_FAILURE) {
         error_ = busError(pipeline_);
         return stop(), false;
     }

@@ -1,4 +1,4 @@
-// The demo scene: GStreamer's test source drawing a ball that sweeps over a dark blue ground,
+// The demo scene: GStreamer's test source drawing a ball that moves over a dark blue ground,
 // upright, at 30 frames a second on the clock (it runs live, like a webcam).
 #include "host/linux/camera/CameraSource.h"
 #include "host/linux/camera/GstSupport.h"
@@ -11,7 +11,7 @@ namespace {
 constexpr int kWidth = 960, kHeight = 1280;
 
 std::string scene(const std::string& extra) {
-    return "videotestsrc pattern=ball motion=sweep animation-mode=running-time background-color=0xff1c2a44 "
+    return "videotestsrc pattern=ball background-color=0xff1c2a44 "
            "foreground-color=0xfff2b35a " + extra + " ! video/x-raw,width=" + std::to_string(kWidth) +
            ",height=" + std::to_string(kHeight) + ",framerate=30/1";
 }

@@ -36,7 +36,7 @@ public:
     int height() const override { return photo_.height; }
     std::string pipelineSource() const override {
         return "appsrc name=photo format=time caps=video/x-raw,format=RGBA,width=" + std::to_string(photo_.width) +
-               ",height=" + std::to_string(photo_.height) + ",framerate=0/1 ! imagefreeze is-live=true";
+               ",height=" + std::to_string(photo_.height) + ",pixel-aspect-ratio=1/1,framerate=0/1 ! imagefreeze is-live=true";
     }
     bool attach(GstElement* pipeline, std::string& error) override {
         GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "photo");
