@@ -1,6 +1,7 @@
 #include "app/shell/App.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/shell/DemoScene.h"
 #include "app/shell/Options.h"
@@ -13,7 +14,10 @@
 #include "engine/cli/ProcessSetup.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
+#include "app/services/Utils.h"
 #include "host/linux/LinuxHost.h"
+#include "host/linux/PictureStore.h"
+#include "storage/files/FileManager.h"
 
 using namespace eng;
 
@@ -66,6 +70,10 @@ int runApplication(const std::vector<std::string>& args) {
     // Until the camera screen exists, the splash hands over to the demo scene.
     SplashScene::setNextSceneFactory([] { return RefPtr<Scene>(DemoScene::create()); });
     launchApplication();
+    // Saving hands its pictures to the Java side's store, which lives as long as the run.
+    PictureStore pictures(FileManager::getInstance().getPicturePath(), [] { return std::time(nullptr); },
+                          "Orvelline " + Utils::getVersionName());
+    registerPictureStore(pictures);
 
     int status = 0;
     if (o.headless) {
@@ -81,5 +89,6 @@ int runApplication(const std::vector<std::string>& args) {
     }
     d.shutdown();
     shutDownApplication();
+    unregisterPictureStore();
     return status;
 }

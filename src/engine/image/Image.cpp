@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -688,6 +690,69 @@ bool readImageSize(const uint8_t* data, size_t size, int& width, int& height) {
 
 // ---------------------------------------------------------------------------------------------
 // Orientation
+
+namespace {
+
+// One axis of an area average: output cell i covers source [i * scale, (i + 1) * scale).
+struct Coverage {
+    int first = 0;
+    std::vector<float> weights; // of the source cells from `first` on
+};
+
+std::vector<Coverage> coverages(int from, int to) {
+    std::vector<Coverage> out(static_cast<size_t>(to));
+    const double scale = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double begin = i * scale, end = std::min(double(from), (i + 1) * scale);
+        Coverage& c = out[size_t(i)];
+        c.first = int(begin);
+        for (int s = c.first; s < from && s < end; ++s)
+            c.weights.push_back(float((std::min(end, s + 1.0) - std::max(begin, double(s))) / scale));
+    }
+    return out;
+}
+
+} // namespace
+
+Image shrinkToFit(const Image& image, int longSide) {
+    if (image.empty() || image.format != PixelFormat::RGBA8888 || longSide <= 0 || std::max(image.width, image.height) <= longSide) return image;
+    const double factor = double(longSide) / std::max(image.width, image.height);
+    const int w = std::max(1, int(std::lround(image.width * factor)));
+    const int h = std::max(1, int(std::lround(image.height * factor)));
+    const std::vector<Coverage> across = coverages(image.width, w), down = coverages(image.height, h);
+    // Rows first, into premultiplied floats, then columns.
+    std::vector<float> rows(size_t(w) * image.height * 4);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* src = image.row(y);
+        float* dst = rows.data() + size_t(y) * w * 4;
+        for (int x = 0; x < w; ++x, dst += 4) {
+            const Coverage& c = across[size_t(x)];
+            for (size_t k = 0; k < c.weights.size(); ++k) {
+                const uint8_t* p = src + size_t(c.first + int(k)) * 4;
+                const float a = p[3] * c.weights[k];
+                dst[0] += p[0] * a, dst[1] += p[1] * a, dst[2] += p[2] * a, dst[3] += a;
+            }
+        }
+    }
+    Image out;
+    out.width = w, out.height = h;
+    out.pixels.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const Coverage& c = down[size_t(y)];
+        uint8_t* dst = out.row(y);
+        for (int x = 0; x < w; ++x, dst += 4) {
+            float sum[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < c.weights.size(); ++k) {
+                const float* p = rows.data() + (size_t(c.first + int(k)) * w + x) * 4;
+                for (int i = 0; i < 4; ++i) sum[i] += p[i] * c.weights[k];
+            }
+            for (int i = 0; i < 3; ++i)
+                dst[i] = sum[3] > 0 ? uint8_t(std::clamp(std::lround(sum[i] / sum[3]), 0L, 255L)) : 0;
+            dst[3] = uint8_t(std::clamp(std::lround(sum[3]), 0L, 255L));
+        }
+    }
+    return out;
+}
 
 Image applyOrientation(const Image& image, int orientation) {
     if (orientation < 2 || orientation > 8 || image.empty()) return image;

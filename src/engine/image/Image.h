@@ -62,6 +62,11 @@ bool readImageSize(const uint8_t* data, size_t size, int& width, int& height);
 // Rotates/flips an RGBA picture so that an EXIF orientation of `orientation` becomes 1.
 Image applyOrientation(const Image& image, int orientation);
 
+// An RGBA picture shrunk so that its longer side is at most `longSide` pixels, the aspect
+// kept (each side at least one pixel); a copy when it already fits. Each pixel averages the
+// area it covers, colours weighted by alpha so that transparent pixels do not darken edges.
+Image shrinkToFit(const Image& image, int longSide);
+
 // Encoders. Both take RGBA8888 (JPEG drops alpha); an empty result means failure.
 Bytes encodePNG(const Image& image);
 Bytes encodeJPEG(const Image& image, int quality = 92);

@@ -43,10 +43,11 @@ std::string xmpText(const Exiv2::XmpData& xmp, const std::string& name) {
 
 } // namespace
 
-std::string exifNow() {
-    std::time_t t = std::time(nullptr);
+std::string exifNow() { return exifTime(std::time(nullptr)); }
+
+std::string exifTime(std::time_t moment) {
     std::tm local{};
-    localtime_r(&t, &local);
+    localtime_r(&moment, &local);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y:%m:%d %H:%M:%S", &local);
     return buf;

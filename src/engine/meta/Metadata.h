@@ -3,6 +3,7 @@
 // Orvelline puts on the pictures it writes — the photo's own EXIF kept, the orientation reset
 // (the pixels are already upright), the pixel size corrected, and the effect keys and the date
 // of development added.
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,8 @@ struct Stamp {
     std::string software;          // e.g. "Orvelline 0.1.0"
 };
 
-// The current local time in EXIF's form.
+// A moment as local time in EXIF's form, and the current one.
+std::string exifTime(std::time_t moment);
 std::string exifNow();
 
 // Writes `stamp` into the JPEG `jpeg` (our own encoder's output), carrying over the

@@ -1,7 +1,7 @@
 #pragma once
-// What the Linux host answers of the phone's Java side. Methods not registered here (the
-// camera, the picture store, sharing, the snackbar) are missing, and their callers fall back
-// on their defaults.
+// What the Linux host answers of the phone's Java side. The picture store registers its own
+// methods (PictureStore.h); the others not registered here (the camera, sharing, the
+// snackbar) are missing, and their callers fall back on their defaults.
 #include <string>
 
 // Registers Utils.getVersionCode and Utils.getVersionName (from the build) and
