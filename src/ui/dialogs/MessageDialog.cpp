@@ -22,12 +22,19 @@ const char* layoutOf(int box) {
 
 } // namespace
 
-bool MessageDialog::initDialog(Box box, const std::string& texts) {
-    RefPtr<Node> root = LayoutReader::load(layoutOf(int(box)));
-    if (!root) return false;
+RefPtr<Node> loadCentredLayout(const std::string& name) {
+    RefPtr<Node> root = LayoutReader::load(name);
+    if (!root) return nullptr;
     Director& d = Director::getInstance();
     root->setAnchorPoint({0.5f, 0.5f});
     root->setPosition(d.getVisibleOrigin() + Vec2(d.getVisibleSize().width / 2, d.getVisibleSize().height / 2));
+    return root;
+}
+
+bool MessageDialog::initDialog(Box box, const std::string& texts) {
+    RefPtr<Node> root = loadCentredLayout(layoutOf(int(box)));
+    if (!root) return false;
+    Director& d = Director::getInstance();
 
     panel_ = findNodeByName<ui::Widget>(root, "panel");
     box_ = panel_ ? findNodeByName<ui::Widget>(panel_, "panel_dialog") : nullptr;

@@ -17,6 +17,10 @@ class Text;
 class Widget;
 } // namespace eng::ui
 
+// A dialog's layout, its root centred in the window (anchor in the middle); null when the file
+// cannot be loaded.
+eng::RefPtr<eng::Node> loadCentredLayout(const std::string& name);
+
 class MessageDialog : public eng::Layer {
 public:
     // Removes the dialog from its parent with clean-up; the dialog's life ends with it.

@@ -3,12 +3,15 @@
 // order against its own removal, its texts by language, and how it looks.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GLFixture.h"
+#include "MakePicture.h"
 #include "TempDir.h"
 #include "app/events/Events.h"
 #include "engine/device/Device.h"
@@ -18,6 +21,9 @@
 #include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Text.h"
+#include "engine/net/HttpClient.h"
+#include "httpd/Server.h"
+#include "ui/dialogs/DetailImageDialog.h"
 #include "ui/dialogs/Dialogs.h"
 
 using namespace eng;
@@ -71,6 +77,19 @@ protected:
         ASSERT_TRUE(dialog);
         open = dialog;
         scene->addChild(dialog, 1);
+        frame();
+    }
+    // The picture viewer, attached to the scene as the shop attaches it.
+    RefPtr<DetailImageDialog> showViewer() {
+        auto viewer = DetailImageDialog::create();
+        EXPECT_TRUE(viewer);
+        if (viewer) scene->addChild(viewer, 1);
+        frame();
+        return viewer;
+    }
+    // Lets the download finish and its completion run, as the next frames would.
+    static void settle() {
+        EXPECT_TRUE(HttpClient::getInstance().waitIdle(20));
         frame();
     }
     void run(const std::string& line) {
@@ -282,4 +301,77 @@ TEST_F(DialogsTest, DarkBoxCentredOverADimmedScreen) {
         EXPECT_TRUE(isBox(testing_support::pixelAt(shot, 60, top + 12)));
         EXPECT_TRUE(isBox(testing_support::pixelAt(shot, 60, bottom - 12)));
     }
+}
+
+// The picture viewer against a loopback server: a picture answered with 200 is stretched over
+// "panel_image"; a 404, data that is no picture, or an answer after the viewer closed shows
+// nothing; every way out sends the close event once.
+TEST_F(DialogsTest, PictureViewerShowsTheDownloadedPictureOrNothing) {
+    const Bytes png = encodePNG(testing_support::solidPicture(96, 72, {230, 40, 40, 255}));
+    // "/late.png" is held until the test lets it go, so that it surely answers after a close.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    httpd::Server server([&](const httpd::Request& request) {
+        if (request.path == "/late.png") {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return letGo; });
+        }
+        if (request.path == "/banner.png" || request.path == "/late.png") {
+            httpd::Response r;
+            r.headers = {{"Content-Type", "image/png"}};
+            r.body.assign(png.begin(), png.end());
+            return r;
+        }
+        if (request.path == "/junk.webp") return httpd::Response::text(200, "not a picture");
+        return httpd::Response::text(404, "no such banner");
+    });
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    auto viewer = showViewer();
+    viewer->loadImage(server.baseUrl() + "/banner.png");
+    settle();
+    ASSERT_NE(viewer->getImage(), nullptr);
+    Node* frameNode = ScriptRunner::findNode("panel_image");
+    EXPECT_EQ(viewer->getImage()->getContentSize().width, frameNode->getContentSize().width);
+    EXPECT_EQ(viewer->getImage()->getContentSize().height, frameNode->getContentSize().height);
+    Image shot = Director::getInstance().captureScreen();
+    writeFileAtomically(testing_support::buildDir() + "tests/dialog_DetailImageDialog.png", encodePNG(shot));
+    // The picture fills the frame (1080 x 810 points: the whole width, 405 pixels high).
+    for (auto [x, y] : {std::pair{4, 480}, std::pair{536, 480}, std::pair{270, 280}, std::pair{270, 680}}) {
+        testing_support::Px p = testing_support::pixelAt(shot, x, y);
+        EXPECT_TRUE(p.r > 200 && p.g < 70) << x << "," << y;
+    }
+    EXPECT_LT(testing_support::pixelAt(shot, 270, 260).r, 60); // dim panel above the frame
+    run("tap panel_image");
+    EXPECT_EQ(heard, std::vector<std::string>{std::string(events::kCloseDialogEvent) + "(isclosed) removed"});
+    EXPECT_EQ(viewer->getParent(), nullptr);
+
+    // Nothing to show: the empty viewer still closes, by a touch or by the back key.
+    for (const char* path : {"/missing.png", "/junk.webp"}) {
+        SCOPED_TRACE(path);
+        heard.clear();
+        viewer = showViewer();
+        viewer->loadImage(server.baseUrl() + path);
+        settle();
+        EXPECT_EQ(viewer->getImage(), nullptr);
+        run("back");
+        EXPECT_EQ(heard.size(), 2u);
+        EXPECT_EQ(viewer->getParent(), nullptr);
+    }
+
+    // An answer that comes after the viewer closed is dropped.
+    heard.clear();
+    viewer = showViewer();
+    viewer->loadImage(server.baseUrl() + "/late.png");
+    run(kTapOutside);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+    }
+    released.notify_all();
+    settle();
+    EXPECT_EQ(viewer->getImage(), nullptr);
+    EXPECT_EQ(heard.size(), 1u);
+    server.stop();
 }
