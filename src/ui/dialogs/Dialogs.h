@@ -45,30 +45,36 @@ private:
     std::string id_;
 };
 
-// OK stays with the picture; Cancel leaves it, and the screen hears so after the dialog is gone.
-class ImageNotSavedDialog : public MessageDialog {
+// "Leave without saving?": OK stays, Cancel leaves, and the screen hears so only after the
+// dialog is gone. The picture and the preset questions differ in their texts and event.
+class NotSavedDialog : public MessageDialog {
+protected:
+    explicit NotSavedDialog(const char* dismissEvent) : dismissEvent_(dismissEvent) {}
+
+private:
+    void okButtonCallback() override { closeLayer(); }
+    void cancelButtonCallback() override;
+    void panelButtonCallback() override { closeLayer(); }
+
+    const char* dismissEvent_;
+};
+
+class ImageNotSavedDialog : public NotSavedDialog {
 public:
     static eng::RefPtr<ImageNotSavedDialog> create();
 
 private:
-    ImageNotSavedDialog() = default;
+    ImageNotSavedDialog();
     friend class MessageDialog;
-    void okButtonCallback() override { closeLayer(); }
-    void cancelButtonCallback() override;
-    void panelButtonCallback() override { closeLayer(); }
 };
 
-// The preset editor's counterpart of ImageNotSavedDialog.
-class PresetNotSavedDialog : public MessageDialog {
+class PresetNotSavedDialog : public NotSavedDialog {
 public:
     static eng::RefPtr<PresetNotSavedDialog> create();
 
 private:
-    PresetNotSavedDialog() = default;
+    PresetNotSavedDialog();
     friend class MessageDialog;
-    void okButtonCallback() override { closeLayer(); }
-    void cancelButtonCallback() override;
-    void panelButtonCallback() override { closeLayer(); }
 };
 
 class PresetNoNameDialog : public MessageDialog {
