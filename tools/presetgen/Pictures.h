@@ -8,11 +8,6 @@ namespace presetgen {
 // A transparent picture of the size.
 eng::Image clearPicture(int width, int height);
 
-// The picture at width x height by area averaging: every source pixel counts with the share of
-// it that falls into a target pixel, weighted by its alpha, so a print's transparent ground does
-// not darken its edge. Meant for making pictures smaller; larger targets repeat pixels.
-eng::Image resample(const eng::Image& source, int width, int height);
-
 // The largest size of the source's shape that fits into maxWidth x maxHeight (at least 1 x 1).
 void fitSize(int sourceWidth, int sourceHeight, int maxWidth, int maxHeight, int& width, int& height);
 

@@ -86,7 +86,7 @@ eng::Image contactSheet(const std::vector<SheetTile>& tiles, const SheetLayout& 
             int w = 0, h = 0;
             fitSize(tile.print.width, tile.print.height, printWidth, layout.printHeight, w, h);
             // Prints stand on one line, as on a table, whatever their shape.
-            drawOver(sheet, resample(tile.print, w, h), cellX + (printWidth - w) / 2,
+            drawOver(sheet, eng::resample(tile.print, w, h), cellX + (printWidth - w) / 2,
                      cellY + layout.printHeight - h);
         }
         const int centre = cellX + printWidth / 2;

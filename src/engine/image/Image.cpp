@@ -1,4 +1,4 @@
-// Sections: limits and sniffing · EXIF orientation · PNG · JPEG · WebP · sizes · orientation.
+// Sections: limits and sniffing · EXIF orientation · PNG · JPEG · WebP · sizes · resampling · orientation.
 //
 // libpng and libjpeg report errors by longjmp. Every function that calls setjmp below keeps
 // only plain values and pointers in its frame; the buffers it fills (pixels, row pointers,
@@ -689,70 +689,100 @@ bool readImageSize(const uint8_t* data, size_t size, int& width, int& height) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Orientation
+// Resampling
 
 namespace {
 
-// One axis of an area average: output cell i covers source [i * scale, (i + 1) * scale).
-struct Coverage {
-    int first = 0;
-    std::vector<float> weights; // of the source cells from `first` on
+struct Tap {
+    int index;
+    float weight;
 };
 
-std::vector<Coverage> coverages(int from, int to) {
-    std::vector<Coverage> out(static_cast<size_t>(to));
-    const double scale = double(from) / to;
-    for (int i = 0; i < to; ++i) {
-        const double begin = i * scale, end = std::min(double(from), (i + 1) * scale);
-        Coverage& c = out[size_t(i)];
-        c.first = int(begin);
-        for (int s = c.first; s < from && s < end; ++s)
-            c.weights.push_back(float((std::min(end, s + 1.0) - std::max(begin, double(s))) / scale));
+// For each of `to` target pixels, the source pixels of `from` it covers and their shares.
+std::vector<std::vector<Tap>> coverage(int from, int to) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(to));
+    const double scale = double(from) / double(to);
+    for (int t = 0; t < to; ++t) {
+        const double a = t * scale, b = (t + 1) * scale;
+        const int first = std::min(from - 1, int(std::floor(a)));
+        const int last = std::min(from - 1, std::max(first, int(std::ceil(b)) - 1));
+        double total = 0;
+        for (int s = first; s <= last; ++s) {
+            const double w = std::min(b, double(s + 1)) - std::max(a, double(s));
+            if (w > 0) {
+                taps[size_t(t)].push_back({s, float(w)});
+                total += w;
+            }
+        }
+        if (taps[size_t(t)].empty()) {
+            taps[size_t(t)].push_back({first, 1.0f});
+            total = 1;
+        }
+        for (Tap& tap : taps[size_t(t)]) tap.weight = float(tap.weight / total);
     }
-    return out;
+    return taps;
 }
 
+uint8_t toByte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+
 } // namespace
+
+Image resample(const Image& source, int width, int height) {
+    if (source.empty() || width <= 0 || height <= 0) return {};
+    const auto across = coverage(source.width, width);
+    const auto down = coverage(source.height, height);
+
+    // Across first, premultiplied: one row of floats per source row.
+    std::vector<float> rows(size_t(source.height) * size_t(width) * 4);
+    for (int y = 0; y < source.height; ++y) {
+        const uint8_t* in = source.row(y);
+        float* out = rows.data() + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (const Tap& tap : across[size_t(x)]) {
+                const uint8_t* p = in + size_t(tap.index) * 4;
+                const float wa = tap.weight * p[3];
+                r += wa * p[0];
+                g += wa * p[1];
+                b += wa * p[2];
+                a += wa;
+            }
+            out[x * 4 + 0] = r;
+            out[x * 4 + 1] = g;
+            out[x * 4 + 2] = b;
+            out[x * 4 + 3] = a;
+        }
+    }
+
+    Image result;
+    result.width = width;
+    result.height = height;
+    result.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = result.row(y);
+        for (int x = 0; x < width; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (const Tap& tap : down[size_t(y)]) {
+                const float* p = rows.data() + (size_t(tap.index) * size_t(width) + size_t(x)) * 4;
+                for (int c = 0; c < 4; ++c) acc[c] += tap.weight * p[c];
+            }
+            if (acc[3] <= 0) continue; // fully transparent stays transparent black
+            for (int c = 0; c < 3; ++c) out[x * 4 + c] = toByte(acc[c] / acc[3]);
+            out[x * 4 + 3] = toByte(acc[3]);
+        }
+    }
+    return result;
+}
 
 Image shrinkToFit(const Image& image, int longSide) {
     if (image.empty() || image.format != PixelFormat::RGBA8888 || longSide <= 0 || std::max(image.width, image.height) <= longSide) return image;
     const double factor = double(longSide) / std::max(image.width, image.height);
-    const int w = std::max(1, int(std::lround(image.width * factor)));
-    const int h = std::max(1, int(std::lround(image.height * factor)));
-    const std::vector<Coverage> across = coverages(image.width, w), down = coverages(image.height, h);
-    // Rows first, into premultiplied floats, then columns.
-    std::vector<float> rows(size_t(w) * image.height * 4);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* src = image.row(y);
-        float* dst = rows.data() + size_t(y) * w * 4;
-        for (int x = 0; x < w; ++x, dst += 4) {
-            const Coverage& c = across[size_t(x)];
-            for (size_t k = 0; k < c.weights.size(); ++k) {
-                const uint8_t* p = src + size_t(c.first + int(k)) * 4;
-                const float a = p[3] * c.weights[k];
-                dst[0] += p[0] * a, dst[1] += p[1] * a, dst[2] += p[2] * a, dst[3] += a;
-            }
-        }
-    }
-    Image out;
-    out.width = w, out.height = h;
-    out.pixels.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        const Coverage& c = down[size_t(y)];
-        uint8_t* dst = out.row(y);
-        for (int x = 0; x < w; ++x, dst += 4) {
-            float sum[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < c.weights.size(); ++k) {
-                const float* p = rows.data() + (size_t(c.first + int(k)) * w + x) * 4;
-                for (int i = 0; i < 4; ++i) sum[i] += p[i] * c.weights[k];
-            }
-            for (int i = 0; i < 3; ++i)
-                dst[i] = sum[3] > 0 ? uint8_t(std::clamp(std::lround(sum[i] / sum[3]), 0L, 255L)) : 0;
-            dst[3] = uint8_t(std::clamp(std::lround(sum[3]), 0L, 255L));
-        }
-    }
-    return out;
+    return resample(image, std::max(1, int(std::lround(image.width * factor))),
+                    std::max(1, int(std::lround(image.height * factor))));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Orientation
 
 Image applyOrientation(const Image& image, int orientation) {
     if (orientation < 2 || orientation > 8 || image.empty()) return image;

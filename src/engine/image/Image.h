@@ -62,9 +62,14 @@ bool readImageSize(const uint8_t* data, size_t size, int& width, int& height);
 // Rotates/flips an RGBA picture so that an EXIF orientation of `orientation` becomes 1.
 Image applyOrientation(const Image& image, int orientation);
 
+// An RGBA picture (straight alpha) at width x height by area averaging: every source pixel
+// counts with the share of it that falls into a target pixel, weighted by its alpha, so a
+// transparent ground does not darken an edge. Meant for making pictures smaller; larger
+// targets repeat pixels.
+Image resample(const Image& source, int width, int height);
+
 // An RGBA picture shrunk so that its longer side is at most `longSide` pixels, the aspect
-// kept (each side at least one pixel); a copy when it already fits. Each pixel averages the
-// area it covers, colours weighted by alpha so that transparent pixels do not darken edges.
+// kept (each side at least one pixel); a copy when it already fits; resampled as above.
 Image shrinkToFit(const Image& image, int longSide);
 
 // Encoders. Both take RGBA8888 (JPEG drops alpha); an empty result means failure.

@@ -23,20 +23,20 @@ TEST(Resample, AveragesByAreaAndIgnoresTheColourOfTransparentPixels) {
     eng::Image stripes = filled(4, 2, 0, 0, 0);
     for (int y = 0; y < 2; ++y)
         for (int x = 1; x < 4; x += 2) stripes.row(y)[x * 4] = 255;
-    const eng::Image grey = presetgen::resample(stripes, 2, 1);
+    const eng::Image grey = eng::resample(stripes, 2, 1);
     EXPECT_EQ(at(grey, 0, 0)[0], 128);
     EXPECT_EQ(at(grey, 1, 0)[0], 128);
 
     eng::Image ramp = filled(3, 1, 0, 0, 0);
     ramp.row(0)[0] = 0, ramp.row(0)[4] = 90, ramp.row(0)[8] = 180;
-    const eng::Image two = presetgen::resample(ramp, 2, 1);
+    const eng::Image two = eng::resample(ramp, 2, 1);
     EXPECT_EQ(at(two, 0, 0)[0], 30);  // (0 + 90 / 2) / 1.5
     EXPECT_EQ(at(two, 1, 0)[0], 150); // (90 / 2 + 180) / 1.5
 
     // A red print's edge against a transparent (black) ground stays red, half covered.
     eng::Image edge = filled(2, 1, 0, 0, 0, 0);
     edge.row(0)[0] = 255, edge.row(0)[3] = 255;
-    const eng::Image half = presetgen::resample(edge, 1, 1);
+    const eng::Image half = eng::resample(edge, 1, 1);
     EXPECT_EQ(at(half, 0, 0)[0], 255);
     EXPECT_EQ(at(half, 0, 0)[3], 128);
 }
