@@ -53,3 +53,27 @@ TEST(JavaRegistry, RegistrationWithAMismatchedSignatureIsRefused) {
     EXPECT_FALSE(registry.contains(java::kCameraControl, "setCameraFlash", "(I)V"));
     EXPECT_FALSE(registry.contains(java::kCameraControl, "startCamera", "()V"));
 }
+
+TEST(JavaRegistry, NativeMethodsAreApartFromTheJavaMethods) {
+    EXPECT_EQ(java::signatureOf<void(java::Bitmap, int, int)>(), java::kStorePicture.signature);
+    EXPECT_EQ((java::signatureOf<void(std::span<const uint8_t>, int, int)>()), java::kSendPreview.signature);
+
+    JavaRegistry& registry = JavaRegistry::getInstance();
+    bool javaCalled = false;
+    ASSERT_TRUE(registry.registerMethod<void(bool)>(java::kCameraControl, "onFocusChanged", "(Z)V",
+                                                    [&](bool) { javaCalled = true; }));
+    EXPECT_EQ(registry.findNative(java::kOnFocusChanged), nullptr) << "a Java method never answers for a native one";
+
+    std::vector<bool> reports;
+    ASSERT_TRUE(registry.registerNative(java::kOnFocusChanged, std::function([&](bool ok) { reports.push_back(ok); })));
+    EXPECT_FALSE(registry.registerNative<void(int)>(java::kCameraControl, "onFocusChanged", "(Z)V", [](int) {}));
+    auto* native = registry.findNative(java::kOnFocusChanged);
+    ASSERT_NE(native, nullptr);
+    (*native)(true);
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    EXPECT_FALSE(javaCalled);
+
+    registry.unregisterNative(java::kCameraControl, "onFocusChanged", "(Z)V");
+    EXPECT_EQ(registry.findNative(java::kOnFocusChanged), nullptr);
+    EXPECT_TRUE(registry.contains(java::kCameraControl, "onFocusChanged", "(Z)V"));
+}

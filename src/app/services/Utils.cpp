@@ -2,21 +2,8 @@
 
 #include "host/JavaRegistry.h"
 
-namespace {
-
-// Calls the method when it is there; otherwise returns the fallback (or does nothing).
-template <class R, class... A>
-R callStatic(const char* classPath, const char* method, const char* signature, R fallback, A&&... args) {
-    auto* callable = JavaRegistry::getInstance().find<R(std::decay_t<A>...)>(classPath, method, signature);
-    return callable ? (*callable)(std::forward<A>(args)...) : fallback;
-}
-
-template <class... A> void callStaticVoid(const char* classPath, const char* method, const char* signature, A&&... args) {
-    auto* callable = JavaRegistry::getInstance().find<void(std::decay_t<A>...)>(classPath, method, signature);
-    if (callable) (*callable)(std::forward<A>(args)...);
-}
-
-} // namespace
+using java::callStatic;
+using java::callStaticVoid;
 
 std::string Utils::getVersionCode() {
     return callStatic<std::string>(java::kUtils, "getVersionCode", "()Ljava/lang/String;", "0");

@@ -9,6 +9,7 @@
 #include "app/startup/Launch.h"
 #include "app/startup/ScriptCommands.h"
 #include "app/startup/SplashScene.h"
+#include "camera/bridge/CameraNatives.h"
 #include "develop/command/DevelopCommand.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
@@ -62,6 +63,8 @@ int runApplication(const std::vector<std::string>& args) {
 
     // The Java side's answers (version, consent region) come from the Linux host.
     registerLinuxHost();
+    // The camera's frames, pictures and focus reports come back through these.
+    registerCameraNatives();
 
     auto view = openOutputs(o);
     if (!view) return 1;
