@@ -1,5 +1,7 @@
 #include "GLFixture.h"
 
+#include <cstdlib>
+
 namespace testing_support {
 
 void GLTest::SetUp() {
@@ -18,6 +20,17 @@ void GLTest::SetUp() {
 }
 
 void GLTest::TearDown() { eng::Director::getInstance().shutdown(); }
+
+void DefaultWindowTest::SetUp() {
+    GLTest::SetUp();
+    if (HasFatalFailure()) return;
+    view()->setDesignResolutionSize(1080, 1920, eng::ResolutionPolicy::FixedWidth);
+    // The content scale of the 1280-high pictures the application ships for this design.
+    eng::Director::getInstance().setContentScaleFactor(1280.f / 1920.f);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "en_US.UTF-8", 1);
+}
 
 eng::RefPtr<eng::Scene> runScene() {
     auto scene = eng::Scene::create();

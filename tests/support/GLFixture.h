@@ -20,6 +20,15 @@ private:
     eng::HeadlessView* view_ = nullptr;
 };
 
+// The application's default window: 540 x 960 pixels showing the 1080 x 1920 design, as the
+// screens and panels are laid out for, with an English-speaking device.
+class DefaultWindowTest : public GLTest {
+protected:
+    static constexpr int kFrameWidth = 540, kFrameHeight = 960;
+    DefaultWindowTest() { frameWidth = kFrameWidth, frameHeight = kFrameHeight; }
+    void SetUp() override;
+};
+
 // Makes a fresh scene the running one and draws the first frame, in which it enters.
 eng::RefPtr<eng::Scene> runScene();
 

@@ -34,9 +34,6 @@ using testing_support::queryText;
 
 namespace {
 
-// The application's default window: 540 x 960 pixels showing the 1080 x 1920 design.
-constexpr int kFrameWidth = 540, kFrameHeight = 960;
-
 // Eight films (more than the list shows at once), the working preset on the fourth; the fifth
 // is new and the sixth has no icon file. Two user presets share a name.
 constexpr const char* kRows = R"(
@@ -60,16 +57,10 @@ INSERT INTO Favorites (id, film, fx, border, name, factory, icon, banner, sample
   VALUES ('tmp', 10004, 20001, 30001, 'Plain', 1, 'plain_icon.png', 'plain_banner.png', 'plain_sample.jpg');
 )";
 
-class EditLayerTest : public testing_support::GLTest {
+class EditLayerTest : public testing_support::DefaultWindowTest {
 protected:
-    EditLayerTest() { frameWidth = kFrameWidth, frameHeight = kFrameHeight; }
     void SetUp() override {
-        GLTest::SetUp();
-        view()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
-        Director::getInstance().setContentScaleFactor(1280.f / 1920.f);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", "en_US.UTF-8", 1);
+        DefaultWindowTest::SetUp();
         // The file manager hands the engine its own search paths when it is made: first it, then
         // the built layouts and texts.
         FileManager::getInstance();
@@ -92,7 +83,7 @@ protected:
     void TearDown() override {
         layer.reset();
         scene.reset();
-        GLTest::TearDown();
+        DefaultWindowTest::TearDown();
     }
     // "film expired", "preset", "brightness -50": as the screen would read each payload. The
     // working film is noted at each film event, to show the order of event and catalogue write.

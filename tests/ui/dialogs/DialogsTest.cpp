@@ -30,19 +30,10 @@ using namespace eng;
 
 namespace {
 
-// The application's default window: 540 x 960 pixels showing the 1080 x 1920 design.
-constexpr int kFrameWidth = 540, kFrameHeight = 960;
-
-class DialogsTest : public testing_support::GLTest {
+class DialogsTest : public testing_support::DefaultWindowTest {
 protected:
-    DialogsTest() { frameWidth = kFrameWidth, frameHeight = kFrameHeight; }
     void SetUp() override {
-        GLTest::SetUp();
-        view()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
-        Director::getInstance().setContentScaleFactor(1280.f / 1920.f);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", "en_US.UTF-8", 1);
+        DefaultWindowTest::SetUp();
         FileUtils& files = FileUtils::getInstance();
         files.setAssetRoot(testing_support::assetDir());
         files.setSearchPaths({texts.path(), testing_support::assetDir() + "res/gui/"});
@@ -71,7 +62,7 @@ protected:
     void TearDown() override {
         open.reset();
         scene.reset();
-        GLTest::TearDown();
+        DefaultWindowTest::TearDown();
     }
     void show(RefPtr<MessageDialog> dialog) {
         ASSERT_TRUE(dialog);
