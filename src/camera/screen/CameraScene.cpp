@@ -176,6 +176,11 @@ void CameraScene::startPreview() {
         pipe_ = nullptr, preview_ = nullptr;
         return;
     }
+    const uint8_t black = 0, neutral[2] = {128, 128};
+    blackLuminance_ = Texture2D::create();
+    neutralChroma_ = Texture2D::create();
+    blackLuminance_->initWithData(&black, PixelFormat::L8, 1, 1);
+    neutralChroma_->initWithData(neutral, PixelFormat::LA88, 1, 1);
     workers_.initPreview(pipe_.get());
     workers_.changePreviewSize();
     preview_->setName("renderfx");
@@ -196,6 +201,9 @@ void CameraScene::loadPreviewEffect() {
     if (!preview_) return;
     runEffects("loading the preview effect",
                 [this] { FXManager::getInstance().loadPreview(*pipe_, preview_->getContentSize()); });
+    // The new program has no frame yet; until the camera's next one it shows black, not the
+    // colour the shader makes of textures that are not there.
+    pipe_->setTextureYUV(blackLuminance_.get(), neutralChroma_.get());
     preview_->updateEffect();
 }
 

@@ -100,6 +100,7 @@ private:
 
     eng::RefPtr<RenderPipeFX> pipe_;
     eng::RefPtr<RenderFX> preview_;
+    eng::RefPtr<eng::Texture2D> blackLuminance_, neutralChroma_; // the preview before a frame
     CameraWorkers workers_;
     bool busy_ = false;
 };

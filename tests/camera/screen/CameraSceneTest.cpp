@@ -4,6 +4,7 @@
 // the screen told it and answers flash and facing as a camera would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/device/Device.h"
 #include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
+#include "engine/image/Image.h"
 #include "engine/layout/NodeLookup.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -161,6 +163,13 @@ TEST_F(CameraSceneTest, ShownItStartsTheBackCameraThroughTheCurrentPresetsPrevie
     EXPECT_TRUE(scene->getPreviewFrame()->isVisibleInTree());
     EXPECT_EQ(CameraWorkers::registeredPipe(), preview->getEffect()) << "frames reach the sprite's pipe";
     EXPECT_FALSE(preview->getEffect()->getFragmentSource().empty()) << "the FX's preview shader";
+
+    // Before the first frame the preview is black, whatever the shader makes of no texture.
+    const Image shot = Director::getInstance().captureScreen();
+    for (auto [x, y] : {std::pair{60, 160}, std::pair{480, 640}}) {
+        const testing_support::Px px = testing_support::pixelAt(shot, x, y);
+        EXPECT_LT(std::max({px.r, px.g, px.b}), 24) << "at " << x << "," << y << ": " << px.r << " " << px.g << " " << px.b;
+    }
 }
 
 TEST_F(CameraSceneTest, ThePreviewIsTheFrameShapeAsHighAsItsWidgetAndTurnedAQuarter) {
