@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/shell/DemoScene.h"
+#include "app/screens/Screens.h"
 #include "app/shell/Options.h"
 #include "app/shell/Resolution.h"
 #include "app/startup/Launch.h"
 #include "app/startup/ScriptCommands.h"
 #include "app/startup/SplashScene.h"
 #include "camera/bridge/CameraNatives.h"
+#include "camera/screen/CameraScene.h"
 #include "develop/command/DevelopCommand.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
@@ -32,6 +33,11 @@ void configureDirector(std::unique_ptr<GLView> view) {
     d.setOpenGLView(std::move(view));
     d.setContentScaleFactor(fit.contentScaleFactor);
     d.setAnimationInterval(1.0 / 30);
+}
+
+// How each screen is made, for the screens that lead to it.
+void registerScreens() {
+    screens::setFactory(screens::Screen::Camera, [] { return RefPtr<Scene>(CameraScene::createScene()); });
 }
 
 } // namespace
@@ -70,8 +76,8 @@ int runApplication(const std::vector<std::string>& args) {
     if (!view) return 1;
     configureDirector(std::move(view));
     Director& d = Director::getInstance();
-    // Until the camera screen exists, the splash hands over to the demo scene.
-    SplashScene::setNextSceneFactory([] { return RefPtr<Scene>(DemoScene::create()); });
+    registerScreens();
+    SplashScene::setNextSceneFactory([] { return screens::create(screens::Screen::Camera); });
     launchApplication();
     // Saving hands its pictures to the Java side's store, which lives as long as the run.
     PictureStore pictures(FileManager::getInstance().getPicturePath(), [] { return std::time(nullptr); },

@@ -312,6 +312,9 @@ std::string ScriptRunner::runLine(const std::string& raw) {
     }
     auto it = commands_.find(name);
     if (it == commands_.end()) return "unknown command \"" + name + "\"";
+    // In the window the loop stops here; a script that goes on would drive an application
+    // that is no longer there.
+    if (Director::getInstance().hasEnded()) return "the application has ended";
     return it->second(splitWords(rest), rest);
 }
 

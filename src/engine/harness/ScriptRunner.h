@@ -24,7 +24,8 @@ public:
     // Runs a whole script; false on the first failing line (its message in error()).
     bool runFile(const std::string& path);
     bool runText(const std::string& text, const std::string& sourceName = "script");
-    // Runs one line; the empty string on success.
+    // Runs one line; the empty string on success. Once the application has ended (Director::end)
+    // every command fails.
     std::string runLine(const std::string& line);
     const std::string& error() const { return error_; }
 

@@ -17,18 +17,19 @@ RunResult runScript(const testing_support::TempDir& dir, const std::string& scri
 
 } // namespace
 
-TEST(ScriptedRun, DrivesTheDemoSceneThroughTheRealInputPath) {
+TEST(ScriptedRun, OpensOnTheCameraScreenAndDrivesItThroughTheRealInputPath) {
     testing_support::TempDir dir;
-    RunResult r = runScript(dir, "# the splash hands over to the demo scene, whose shutter flashes the viewfinder\n"
+    // The default window shows the 1080 x 1920 design; the zoom slider runs from x 270 to 810
+    // at y 384, so its right end is full zoom and its indicator rides 1.5 slider widths along.
+    RunResult r = runScript(dir, "# the splash hands over to the camera screen\n"
                            "wait 1\n"
-                           "expect-scene DemoScene\n"
-                           "expect-hidden flash\n"
-                           "tap shutter\n"
-                           "expect-visible flash\n"
-                           "wait 1\n"
-                           "expect-hidden flash\n"
+                           "expect-scene CameraScene\n"
+                           "expect-visible image_pic/renderfx\n"
+                           "tap-at 810 384\n"
                            "screenshot " + dir.path() + "shot.png\n"
-                           "dump " + dir.path() + "scene.json\n");
+                           "dump " + dir.path() + "scene.json\n"
+                           "# the back key on the home screen ends the application, and the script with it\n"
+                           "back\n");
     EXPECT_EQ(r.status, 0) << r.output;
     std::ifstream shot(dir / "shot.png", std::ios::binary);
     char sig[8] = {};
@@ -36,8 +37,9 @@ TEST(ScriptedRun, DrivesTheDemoSceneThroughTheRealInputPath) {
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     std::ifstream dump(dir / "scene.json");
     std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
-    EXPECT_NE(json.find("\"name\": \"shutter\""), std::string::npos);
-    EXPECT_NE(json.find("\"type\": \"Sprite\""), std::string::npos);
+    EXPECT_NE(json.find("\"name\": \"button_shoot\""), std::string::npos);
+    EXPECT_NE(json.find("\"type\": \"RenderFX\""), std::string::npos);
+    EXPECT_NE(json.find("\"text\": \"100\""), std::string::npos) << "the slider at its end";
 }
 
 TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
@@ -51,6 +53,7 @@ TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
         {"expect-scene CameraScene\n", "the running scene is \"SplashScene\""},
         {"expect-file data/none.db\n", "no file"},
         {"wait soon\n", "not a number of seconds"},
+        {"wait 1\nback\nwait 0.1\n", "script.txt:3: wait 0.1\n  the application has ended"},
     };
     for (const Case& c : cases) {
         testing_support::TempDir dir;

@@ -49,7 +49,7 @@ TEST(StartupProgram, FirstRunInstallsTheCatalogueWithTheBuildsVersion) {
                   "wait 2\n"
                   "expect-file data/orvelline.db\n"
                   "expect-setting versioncode " BUILD_VERSION_CODE "\n"
-                  "expect-scene DemoScene\n");
+                  "expect-scene CameraScene\n");
     EXPECT_EQ(r.status, 0) << r.output;
 
     // The second start finds the same version and keeps the file.

@@ -1,5 +1,6 @@
-// The shipped widget demonstration layout: it loads, holds every node type of the format, and
-// renders headless as its golden picture shows.
+// The widget demonstration layout (data/WidgetDemo.csb, drawn from the shipped sprite sheets):
+// it loads, holds every node type of the format, and renders headless as its golden picture
+// shows.
 //
 // The golden pictures are golden/widget_demo_top.png and widget_demo_bottom.png beside this
 // file (the screen, and the screen with the cards scrolled to their end). When the layout or
@@ -48,7 +49,8 @@ protected:
         Director::getInstance().setContentScaleFactor(kContentScale);
         FileUtils& files = FileUtils::getInstance();
         files.setAssetRoot(testing_support::assetDir());
-        files.setSearchPaths({testing_support::assetDir() + "res/gui/"});
+        files.setSearchPaths(
+            {testing_support::sourceDir() + "tests/engine/layout/data/", testing_support::assetDir() + "res/gui/"});
     }
 };
 
