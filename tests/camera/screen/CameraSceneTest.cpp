@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "app/events/Events.h"
 #include "app/screens/Screens.h"
+#include "camera/bridge/CameraNatives.h"
 #include "camera/bridge/CameraWorkers.h"
 #include "camera/screen/CameraScene.h"
 #include "engine/audio/AudioEngine.h"
@@ -79,13 +80,11 @@ struct FakeCamera {
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
 
-class CameraSceneTest : public testing_support::GLTest {
+class CameraSceneTest : public testing_support::DefaultWindowTest {
 protected:
-    CameraSceneTest() { frameWidth = 540, frameHeight = 960; }
     void SetUp() override {
-        GLTest::SetUp();
-        view()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
-        Director::getInstance().setContentScaleFactor(1280.f / 1920.f);
+        DefaultWindowTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         FileUtils& files = FileUtils::getInstance();
         files.setWritablePath(data.path());
         files.setAssetRoot(testing_support::assetDir());
@@ -95,10 +94,11 @@ protected:
         FXManager::getInstance().seedRandom(7);
         AudioEngine::getInstance().selectBackend("silent");
         camera.install();
+        registerCameraNatives();
     }
     void TearDown() override {
         scene.reset();
-        GLTest::TearDown();
+        DefaultWindowTest::TearDown();
     }
     // The screen, made and shown as start-up shows it; `beforeShown` may change it first.
     void show(const std::function<void(CameraScene&)>& beforeShown = {}) {
@@ -136,9 +136,6 @@ protected:
         AudioEngine::getInstance().clearRecords();
         return names;
     }
-    static void dispatch(const char* event, const std::string& text = "") {
-        Director::getInstance().getEventDispatcher().dispatchCustomEvent(event, text.empty() ? nullptr : events::textPayload(text));
-    }
 
     testing_support::TempDir data;
     FakeCamera camera;
@@ -170,6 +167,13 @@ TEST_F(CameraSceneTest, ShownItStartsTheBackCameraThroughTheCurrentPresetsPrevie
         const testing_support::Px px = testing_support::pixelAt(shot, x, y);
         EXPECT_LT(std::max({px.r, px.g, px.b}), 24) << "at " << x << "," << y << ": " << px.r << " " << px.g << " " << px.b;
     }
+    // The camera's frames reach the preview: a light grey one of the frame's size.
+    std::vector<uint8_t> nv21(1280 * 960 * 3 / 2, 128);
+    std::fill(nv21.begin(), nv21.begin() + 1280 * 960, 200);
+    Java_com_zephra_orvelline_CameraControl_sendPreview(nullptr, nullptr, nv21, 1280, 960);
+    frame();
+    const testing_support::Px lit = testing_support::pixelAt(Director::getInstance().captureScreen(), 60, 160);
+    EXPECT_GT(std::min({lit.r, lit.g, lit.b}), 120) << lit.r << " " << lit.g << " " << lit.b;
 }
 
 TEST_F(CameraSceneTest, ThePreviewIsTheFrameShapeAsHighAsItsWidgetAndTurnedAQuarter) {
@@ -278,8 +282,9 @@ TEST_F(CameraSceneTest, FocusTurnsTheFrameGreenForThreeSecondsWhenItSucceeds) {
     EXPECT_NEAR(focus->getPosition().y, 1360 - 280, 0.5);
     EXPECT_EQ(camera.take(), Calls{"setCameraFocus(0.2500, 0.2500)"});
 
-    dispatch(events::kOnFocusStartedEvent);
-    dispatch(events::kOnFocusChangedEvent, events::kFocusSuccessful);
+    // The Java camera reports its focusing through the bridge.
+    Java_com_zephra_orvelline_CameraControl_onFocusStart(nullptr, nullptr);
+    Java_com_zephra_orvelline_CameraControl_onFocusChanged(nullptr, nullptr, true);
     EXPECT_TRUE(focusShows("focus_green.png"));
     const std::vector<std::string> sounds = played();
     ASSERT_EQ(sounds.size(), 2u);
@@ -290,7 +295,7 @@ TEST_F(CameraSceneTest, FocusTurnsTheFrameGreenForThreeSecondsWhenItSucceeds) {
     wait(0.2);
     EXPECT_TRUE(focusShows("focus_white.png"));
 
-    dispatch(events::kOnFocusChangedEvent, events::kFocusFailed);
+    Java_com_zephra_orvelline_CameraControl_onFocusChanged(nullptr, nullptr, false);
     EXPECT_TRUE(focusShows("focus_white.png"));
     EXPECT_EQ(played(), std::vector<std::string>{"focus_bad.wav@0.40"});
 }
@@ -311,7 +316,9 @@ TEST_F(CameraSceneTest, TheShutterTakesOnePictureAndThePictureLeadsToTheDevelopm
     auto development = Scene::create();
     development->setName("RenderScene");
     screens::setFactory(screens::Screen::Development, [&] { return development; });
-    CameraWorkers().saveImage(true); // what the bridge does once the picture is in
+    // The Java camera delivers the picture taken.
+    std::vector<uint8_t> pixels(64 * 48 * 4, 180);
+    Java_com_zephra_orvelline_CameraControl_storePicture(nullptr, nullptr, java::Bitmap{64, 48, 64 * 4, pixels}, 64, 48);
     EXPECT_EQ(camera.take(), (Calls{"setCameraFlash(false)", "setCameraDialog(false)", "stopCamera"}));
     frame();
     run("expect-scene RenderScene");
@@ -350,7 +357,8 @@ TEST_F(CameraSceneTest, TheBackKeyEndsTheApplicationUnlessAPanelCoversTheScreen)
     run("back");
     EXPECT_FALSE(Director::getInstance().hasEnded());
 
-    dispatch(events::kSelectLayerCloseEvent);
+    // The panel says it has closed.
+    Director::getInstance().getEventDispatcher().dispatchCustomEvent(events::kSelectLayerCloseEvent);
     EXPECT_EQ(camera.take(), (Calls{"setCameraDialog(true)", "startCamera"}));
     wait(0.4);
     run("back");
@@ -368,7 +376,7 @@ TEST_F(CameraSceneTest, SwitchedOffSoundsStaySilent) {
     run("tap button_flash");
     run("tap button_shoot");
     wait(0.2);
-    dispatch(events::kOnFocusStartedEvent);
+    Java_com_zephra_orvelline_CameraControl_onFocusStart(nullptr, nullptr);
     EXPECT_EQ(played(), std::vector<std::string>{});
     EXPECT_TRUE(shows("button_flash", "button_flash_down.png"));
 }
