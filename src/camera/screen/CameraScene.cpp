@@ -14,7 +14,6 @@
 #include "engine/base/Log.h"
 #include "engine/device/Device.h"
 #include "engine/files/FileUtils.h"
-#include "engine/layout/LayoutReader.h"
 #include "engine/layout/NodeLookup.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
@@ -24,6 +23,7 @@
 #include "fx/host/FXManager.h"
 #include "fx/render/ImageManager.h"
 #include "storage/db/SettingsManager.h"
+#include "ui/dialogs/MessageDialog.h"
 
 using namespace eng;
 using eng::ui::TouchEventType;
@@ -89,11 +89,9 @@ RefPtr<CameraScene> CameraScene::createScene() {
 bool CameraScene::init() {
     setName("CameraScene");
     addInterfaceDirectory();
-    RefPtr<Node> root = LayoutReader::load(kLayout);
+    RefPtr<Node> root = loadCentredLayout(kLayout);
     if (!root) return false;
     Director& d = Director::getInstance();
-    root->setAnchorPoint({0.5f, 0.5f});
-    root->setPosition(d.getVisibleOrigin() + Vec2(d.getVisibleSize().width / 2, d.getVisibleSize().height / 2));
 
     shoot_ = findNodeByName<ui::Button>(root, "button_shoot");
     shop_ = findNodeByName<ui::Button>(root, "button_shop");
@@ -288,15 +286,24 @@ void CameraScene::after(float seconds, std::function<void()> fn) {
     runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create(std::move(fn))}));
 }
 
-void CameraScene::flashButtonCallback(TouchEventType type) {
+// A click when touched; on release the camera is told the opposite of what it reports, and
+// asked again once it has had the time to change.
+void CameraScene::switchButtonTouched(TouchEventType type, bool (CameraFunctions::*get)(),
+                                      void (CameraFunctions::*set)(bool), float reportDelay,
+                                      void (CameraScene::*report)()) {
     if (type == TouchEventType::Began) {
         playClick();
         Device::vibrate(kVibrationSeconds);
     } else if (type == TouchEventType::Ended) {
         CameraFunctions& camera = CameraFunctions::getInstance();
-        camera.setCameraFlash(!camera.getCameraFlash());
-        after(kFlashReportDelay, [this] { toggleFlash(); });
+        (camera.*set)(!(camera.*get)());
+        after(reportDelay, [this, report] { (this->*report)(); });
     }
+}
+
+void CameraScene::flashButtonCallback(TouchEventType type) {
+    switchButtonTouched(type, &CameraFunctions::getCameraFlash, &CameraFunctions::setCameraFlash, kFlashReportDelay,
+                        &CameraScene::toggleFlash);
 }
 
 void CameraScene::toggleFlash() {
@@ -309,14 +316,8 @@ void CameraScene::toggleFlash() {
 }
 
 void CameraScene::viewButtonCallback(TouchEventType type) {
-    if (type == TouchEventType::Began) {
-        playClick();
-        Device::vibrate(kVibrationSeconds);
-    } else if (type == TouchEventType::Ended) {
-        CameraFunctions& camera = CameraFunctions::getInstance();
-        camera.setCameraFacing(!camera.getCameraFacing());
-        after(kFacingReportDelay, [this] { toggleView(); });
-    }
+    switchButtonTouched(type, &CameraFunctions::getCameraFacing, &CameraFunctions::setCameraFacing,
+                        kFacingReportDelay, &CameraScene::toggleView);
 }
 
 void CameraScene::toggleView() {

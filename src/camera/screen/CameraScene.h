@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/screens/Screens.h"
+#include "camera/bridge/CameraFunctions.h"
 #include "camera/bridge/CameraWorkers.h"
 #include "engine/scene/Scene.h"
 #include "fx/render/RenderFX.h"
@@ -63,6 +64,8 @@ private:
     void zoomSliderCallback(int percent);
     void flashButtonCallback(eng::ui::TouchEventType type);
     void viewButtonCallback(eng::ui::TouchEventType type);
+    void switchButtonTouched(eng::ui::TouchEventType type, bool (CameraFunctions::*get)(),
+                             void (CameraFunctions::*set)(bool), float reportDelay, void (CameraScene::*report)());
     void imagePanelCallback(eng::ui::TouchEventType type);
 
     void capturedImageArrived();
