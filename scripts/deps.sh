@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libzip-dev
   libssl-dev libexiv2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-pipewire
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   librsvg2-bin sox libsox-fmt-base webp

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "CameraRecorder.h"
 #include "MakePicture.h"
 #include "PhotoExif.h"
 #include "TempDir.h"
@@ -12,28 +13,13 @@
 #include "engine/image/Image.h"
 #include "host/linux/camera/HostCamera.h"
 
-using linuxhost::HostCamera;
 using linuxhost::PreviewFrame;
 using testing_support::makePicture;
+using testing_support::Recorder;
 
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(20); // only reached when frames never come
-
-// A camera whose sinks record what reaches the main thread.
-struct Recorder {
-    std::vector<PreviewFrame> frames;
-    std::vector<eng::Image> pictures;
-    std::vector<std::string> errors;
-    std::unique_ptr<HostCamera> make(const std::string& name) {
-        auto source = linuxhost::makeCameraSource(name);
-        if (!source) return nullptr;
-        return std::make_unique<HostCamera>(
-            std::move(source), [this](const PreviewFrame& f) { frames.push_back(f); },
-            [this](const eng::Image& p) { pictures.push_back(p); },
-            [this](const std::string& e) { errors.push_back(e); });
-    }
-};
 
 // The colour at a frame pixel, decoded from its Y and its 2 x 2 block's V, U (BT.601).
 eng::Color4B colourAt(const PreviewFrame& f, int x, int y) {

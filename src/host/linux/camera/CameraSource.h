@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/image/Image.h"
 
@@ -23,6 +24,9 @@ public:
     virtual const char* name() const = 0;
     // Prepares the source; false, with `error` set, when it cannot deliver.
     virtual bool open(std::string& error) = 0;
+    // Called before width() and pipelineSource() whenever a preview starts; a source that
+    // offers several sizes picks the one for frames of this size.
+    virtual void fitPreview(int frameWidth, int frameHeight) { (void)frameWidth, (void)frameHeight; }
     // The size of the upright pictures SOURCE produces (known once open).
     virtual int width() const = 0;
     virtual int height() const = 0;
@@ -33,14 +37,37 @@ public:
     virtual bool attach(_GstElement* pipeline, std::string& error) { (void)pipeline, (void)error; return true; }
     // The largest still the source offers. Main thread.
     virtual Still still() = 0;
+    // True when the still opens the device itself, which a running preview holds.
+    virtual bool stillNeedsTheDevice() const { return false; }
+    // A sentence for the user when this source stands in for the one asked for; else empty.
+    virtual std::string fallbackNotice() const { return {}; }
 };
 
-// A moving scene of our own, for machines without a camera.
-std::unique_ptr<CameraSource> makeDemoSource();
+// A camera GStreamer can open: what to call it, the element text that opens it (e.g.
+// "v4l2src device=/dev/video0") and the caps it offers, as GStreamer's caps text.
+struct FoundCamera {
+    std::string name;
+    std::string element;
+    std::string caps;
+};
+
+// A moving scene of our own, for machines without a camera; `notice` is its fallbackNotice().
+std::unique_ptr<CameraSource> makeDemoSource(std::string notice = {});
 // A photo in any format the engine's decoder reads, turned upright by its EXIF orientation:
 // a still preview, and its own pixels on capture.
 std::unique_ptr<CameraSource> makeFileSource(const std::string& path);
-// "demo" or "file:PATH"; nullptr for another name.
+// The cameras GStreamer's device monitor lists (class Video/Source) that this host drives,
+// in the monitor's order.
+std::vector<FoundCamera> listCameras();
+// A camera already found; it opens as it is.
+std::unique_ptr<CameraSource> makeDeviceSource(FoundCamera camera);
+// The V4L2 device at `path`, asked for its sizes when it opens.
+std::unique_ptr<CameraSource> makeV4l2Source(const std::string& path);
+// PipeWire's first camera, where GStreamer's PipeWire plug-in is installed.
+std::unique_ptr<CameraSource> makePipeWireSource();
+// The first of `cameras`; with none, the demo scene with a notice naming --camera.
+std::unique_ptr<CameraSource> makeAutoSource(std::vector<FoundCamera> cameras);
+// "auto", "demo", "file:PATH", "v4l2:PATH" or "pipewire"; nullptr for another name.
 std::unique_ptr<CameraSource> makeCameraSource(const std::string& name);
 
 } // namespace linuxhost

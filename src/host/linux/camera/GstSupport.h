@@ -10,7 +10,8 @@ namespace linuxhost {
 bool ensureGstreamer(std::string& error);
 
 // One RGBA picture of width x height from `source` (a SOURCE part as in the preview
-// pipeline), through `SOURCE ! videoconvert ! videoscale ! appsink`.
-Still pullStill(const std::string& source, int width, int height);
+// pipeline), through `SOURCE ! videoconvert ! videoscale ! appsink`, after skipping the
+// first `skipFrames`.
+Still pullStill(const std::string& source, int width, int height, int skipFrames = 0);
 
 } // namespace linuxhost

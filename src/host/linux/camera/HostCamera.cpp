@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/base/MainQueue.h"
+#include "engine/scene/Director.h"
 #include "host/linux/camera/GstSupport.h"
 #include "host/linux/camera/PreviewGeometry.h"
 
@@ -27,9 +28,15 @@ struct HostCamera::Mailbox {
     HostCamera::FrameSink onFrame;
     HostCamera::PictureSink onPicture;
     HostCamera::ErrorSink onError;
+    uint64_t generation = 0; // counts the pipelines built: a message names the one it came from
+    HostCamera* owner = nullptr; // main thread only, and only while the mailbox lives
 };
 
 namespace {
+
+// How long a lost camera waits before each try to open it again.
+constexpr float kRetrySeconds = 2;
+const std::string kRetryKey = "camera-retry";
 
 std::string pipelineText(const std::string& source) {
     return source + " ! videoconvert ! videoscale ! appsink name=sink";
@@ -143,6 +150,42 @@ GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
+// What a bus message belongs to: the camera's mailbox and the pipeline it was built as.
+struct BusWatch {
+    std::weak_ptr<HostCamera::Mailbox> box;
+    uint64_t generation;
+};
+
+// The reason in an error or end-of-stream message; empty for other messages.
+std::string lossReason(GstMessage* m) {
+    if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS) return "the camera stopped sending pictures";
+    if (GST_MESSAGE_TYPE(m) != GST_MESSAGE_ERROR) return {};
+    GError* e = nullptr;
+    gst_message_parse_error(m, &e, nullptr);
+    return takeError(e);
+}
+
+// Any thread (an error comes from the streaming thread): the loss is handled on the main
+// thread, and only when the pipeline that failed is still the camera's.
+void reportLoss(const BusWatch& watch, std::string reason) {
+    eng::MainQueue::getInstance().post([watch, reason = std::move(reason)] {
+        std::shared_ptr<HostCamera::Mailbox> box = watch.box.lock();
+        if (!box) return;
+        {
+            std::lock_guard lock(box->mutex);
+            if (!box->open || box->generation != watch.generation) return;
+        }
+        box->owner->previewLost(reason);
+    });
+}
+
+// Nothing pops the bus while the preview runs, so every message is dropped here, after the
+// ones that end the preview were passed on.
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* m, gpointer data) {
+    if (std::string reason = lossReason(m); !reason.empty()) reportLoss(*static_cast<BusWatch*>(data), reason);
+    return GST_BUS_DROP;
+}
+
 } // namespace
 
 bool ensureGstreamer(std::string& error) {
@@ -156,7 +199,7 @@ bool ensureGstreamer(std::string& error) {
     return initError.empty();
 }
 
-Still pullStill(const std::string& source, int width, int height) {
+Still pullStill(const std::string& source, int width, int height, int skipFrames) {
     Still still;
     if (!ensureGstreamer(still.error)) return still;
     GstAppSink* sink = nullptr;
@@ -168,6 +211,10 @@ Still pullStill(const std::string& source, int width, int height) {
         return still;
     }
     GstSample* sample = gst_app_sink_try_pull_sample(sink, 5 * GST_SECOND);
+    for (int i = 0; i < skipFrames && sample; ++i) {
+        gst_sample_unref(sample);
+        sample = gst_app_sink_try_pull_sample(sink, 5 * GST_SECOND);
+    }
     GstVideoInfo info;
     GstVideoFrame vframe;
     if (sample && gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
@@ -194,12 +241,18 @@ HostCamera::HostCamera(std::unique_ptr<CameraSource> source, FrameSink onFrame, 
     mailbox_->onFrame = std::move(onFrame);
     mailbox_->onPicture = std::move(onPicture);
     mailbox_->onError = std::move(onError);
+    mailbox_->owner = this;
 }
 
 HostCamera::~HostCamera() { stop(); }
 
 bool HostCamera::start(int frameWidth, int frameHeight) {
-    stop();
+    stopRetrying();
+    return play(frameWidth, frameHeight);
+}
+
+bool HostCamera::play(int frameWidth, int frameHeight) {
+    halt();
     error_.clear();
     if (frameWidth <= 0 || frameHeight <= 0 || frameWidth % 2 || frameHeight % 2) {
         error_ = "camera: frame size must be positive and even: " + std::to_string(frameWidth) + "x" +
@@ -208,9 +261,12 @@ bool HostCamera::start(int frameWidth, int frameHeight) {
     }
     if (!ensureGstreamer(error_)) return false;
     if (!opened_ && !(opened_ = source_->open(error_))) return false;
+    source_->fitPreview(frameWidth, frameHeight);
     const PreviewCrop crop = previewCrop(source_->width(), source_->height(), frameWidth, frameHeight);
+    uint64_t generation = 0;
     {
         std::lock_guard lock(mailbox_->mutex);
+        generation = ++mailbox_->generation;
         mailbox_->frameWidth = frameWidth, mailbox_->frameHeight = frameHeight;
         mailbox_->crop = crop;
         mailbox_->newest.reset();
@@ -219,7 +275,7 @@ bool HostCamera::start(int frameWidth, int frameHeight) {
     GstAppSink* sink = nullptr;
     pipeline_ = buildPipeline(source_->pipelineSource(), rawCaps("NV21", crop.scaledWidth, crop.scaledHeight), &sink,
                               error_);
-    if (!pipeline_) return stop(), false;
+    if (!pipeline_) return halt(), false;
     // One buffer waits in the sink at most, and an older one gives way: the streaming thread
     // never blocks on a slow main thread.
     gst_app_sink_set_max_buffers(sink, 1);
@@ -228,18 +284,59 @@ bool HostCamera::start(int frameWidth, int frameHeight) {
     callbacks.new_sample = onSample;
     gst_app_sink_set_callbacks(sink, &callbacks, new std::weak_ptr<Mailbox>(mailbox_),
                                [](gpointer p) { delete static_cast<std::weak_ptr<Mailbox>*>(p); });
-    if (!source_->attach(pipeline_, error_)) return stop(), false;
+    if (!source_->attach(pipeline_, error_)) return halt(), false;
     // Waiting for the state makes a source that cannot negotiate (or a device that refuses)
     // fail here, instead of a preview that silently never comes.
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ||
         gst_element_get_state(pipeline_, nullptr, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_FAILURE) {
         error_ = busError(pipeline_);
-        return stop(), false;
+        return halt(), false;
     }
+    // From here on the bus is watched for the camera going away; what came before the watch
+    // is looked at once.
+    const BusWatch watch{mailbox_, generation};
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, onBusMessage, new BusWatch(watch), [](gpointer p) { delete static_cast<BusWatch*>(p); });
+    std::string early;
+    while (GstMessage* m = gst_bus_pop(bus)) {
+        if (early.empty()) early = lossReason(m);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    if (!early.empty()) reportLoss(watch, early);
     return true;
 }
 
 void HostCamera::stop() {
+    stopRetrying();
+    halt();
+}
+
+void HostCamera::previewLost(const std::string& reason) {
+    halt();
+    if (!lost_) {
+        lost_ = true;
+        if (mailbox_->onError) mailbox_->onError("The camera is gone (" + reason + "). Trying again...");
+    }
+    eng::Director::getInstance().getScheduler().scheduleOnce([this](float) { retry(); }, this, kRetrySeconds, kRetryKey);
+}
+
+void HostCamera::retry() {
+    int frameWidth = 0, frameHeight = 0;
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        frameWidth = mailbox_->frameWidth, frameHeight = mailbox_->frameHeight;
+    }
+    if (play(frameWidth, frameHeight)) lost_ = false;
+    else previewLost(error_);
+}
+
+void HostCamera::stopRetrying() {
+    lost_ = false;
+    eng::Director::getInstance().getScheduler().unschedule(kRetryKey, this);
+}
+
+void HostCamera::halt() {
     {
         std::lock_guard lock(mailbox_->mutex);
         mailbox_->open = false;
@@ -250,7 +347,18 @@ void HostCamera::stop() {
 
 void HostCamera::capture() {
     auto still = std::make_shared<Still>();
-    if (opened_ || (opened_ = source_->open(still->error))) *still = source_->still();
+    if (opened_ || (opened_ = source_->open(still->error))) {
+        // A webcam serves one pipeline at a time: the preview gives the device up for the still.
+        const bool resume = running() && source_->stillNeedsTheDevice();
+        int frameWidth = 0, frameHeight = 0;
+        if (resume) {
+            std::lock_guard lock(mailbox_->mutex);
+            frameWidth = mailbox_->frameWidth, frameHeight = mailbox_->frameHeight;
+        }
+        if (resume) halt();
+        *still = source_->still();
+        if (resume && !play(frameWidth, frameHeight)) previewLost(error_);
+    }
     eng::MainQueue::getInstance().post([still, w = std::weak_ptr(mailbox_)] {
         std::shared_ptr<Mailbox> box = w.lock();
         if (!box) return; // the camera is gone

@@ -41,6 +41,12 @@ public:
     // Stops the preview: no frame reaches the sink afterwards, not even one already queued.
     void stop();
     bool running() const { return pipeline_ != nullptr; }
+    // A preview whose camera went away (unplugged, taken by another program) stops, says so
+    // once through the error sink, and tries again on the engine's scheduler until the
+    // camera is back or stop() is called. True while it waits.
+    bool lost() const { return lost_; }
+    // Main thread; what the bus watch calls when the running preview ends on its own.
+    void previewLost(const std::string& reason);
     // Takes a still; the picture (or the error) reaches its sink later, from the main queue.
     void capture();
 
@@ -55,10 +61,16 @@ public:
     struct Mailbox; // shared with the streaming thread and the queued tasks
 
 private:
+    bool play(int frameWidth, int frameHeight);
+    void halt(); // stop() without giving up a retry
+    void retry();
+    void stopRetrying();
+
     std::unique_ptr<CameraSource> source_;
     std::shared_ptr<Mailbox> mailbox_;
     _GstElement* pipeline_ = nullptr;
     bool opened_ = false;
+    bool lost_ = false;
     std::string error_;
 };
 

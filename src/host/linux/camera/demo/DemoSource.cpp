@@ -18,16 +18,21 @@ std::string scene(const std::string& extra) {
 
 class DemoSource final : public CameraSource {
 public:
+    explicit DemoSource(std::string notice) : notice_(std::move(notice)) {}
     const char* name() const override { return "demo"; }
+    std::string fallbackNotice() const override { return notice_; }
     bool open(std::string&) override { return true; }
     int width() const override { return kWidth; }
     int height() const override { return kHeight; }
     std::string pipelineSource() const override { return scene("is-live=true"); }
     Still still() override { return pullStill(scene("num-buffers=1"), kWidth, kHeight); }
+
+private:
+    std::string notice_;
 };
 
 } // namespace
 
-std::unique_ptr<CameraSource> makeDemoSource() { return std::make_unique<DemoSource>(); }
+std::unique_ptr<CameraSource> makeDemoSource(std::string notice) { return std::make_unique<DemoSource>(std::move(notice)); }
 
 } // namespace linuxhost
