@@ -39,6 +39,9 @@ public:
     virtual Still still() = 0;
     // True when the still opens the device itself, which a running preview holds.
     virtual bool stillNeedsTheDevice() const { return false; }
+    // True when SOURCE ending is the cue to play it again from the start (a video), not a
+    // camera gone.
+    virtual bool loops() const { return false; }
     // A sentence for the user when this source stands in for the one asked for; else empty.
     virtual std::string fallbackNotice() const { return {}; }
 };
@@ -53,9 +56,12 @@ struct FoundCamera {
 
 // A moving scene of our own, for machines without a camera; `notice` is its fallbackNotice().
 std::unique_ptr<CameraSource> makeDemoSource(std::string notice = {});
-// A photo in any format the engine's decoder reads, turned upright by its EXIF orientation:
-// a still preview, and its own pixels on capture.
+// A file, told by its content: a photo in any format the engine's decoder reads, turned
+// upright by its EXIF orientation (a still preview, and its own pixels on capture), or else a
+// video GStreamer can decode, played in a loop (capture returns the frame shown, at the
+// video's own size).
 std::unique_ptr<CameraSource> makeFileSource(const std::string& path);
+std::unique_ptr<CameraSource> makeVideoSource(const std::string& path);
 // The cameras GStreamer's device monitor lists (class Video/Source) that this host drives,
 // in the monitor's order.
 std::vector<FoundCamera> listCameras();

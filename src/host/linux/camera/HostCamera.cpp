@@ -30,6 +30,16 @@ struct HostCamera::Mailbox {
     HostCamera::ErrorSink onError;
     uint64_t generation = 0; // counts the pipelines built: a message names the one it came from
     HostCamera* owner = nullptr; // main thread only, and only while the mailbox lives
+
+    // Main thread: the pipeline built as `built` stopped on its own.
+    void pipelineEnded(uint64_t built, const std::string& reason, bool endOfStream) {
+        {
+            std::lock_guard lock(mutex);
+            if (!open || generation != built) return; // stopped, or replaced since
+        }
+        if (endOfStream && owner->source_->loops()) owner->rewind();
+        else owner->previewLost(reason);
+    }
 };
 
 namespace {
@@ -167,26 +177,32 @@ std::string lossReason(GstMessage* m) {
 
 // Any thread (an error comes from the streaming thread): the loss is handled on the main
 // thread, and only when the pipeline that failed is still the camera's.
-void reportLoss(const BusWatch& watch, std::string reason) {
-    eng::MainQueue::getInstance().post([watch, reason = std::move(reason)] {
-        std::shared_ptr<HostCamera::Mailbox> box = watch.box.lock();
-        if (!box) return;
-        {
-            std::lock_guard lock(box->mutex);
-            if (!box->open || box->generation != watch.generation) return;
-        }
-        box->owner->previewLost(reason);
+void reportEnd(const BusWatch& watch, std::string reason, bool endOfStream) {
+    eng::MainQueue::getInstance().post([watch, reason = std::move(reason), endOfStream] {
+        if (std::shared_ptr<HostCamera::Mailbox> box = watch.box.lock()) box->pipelineEnded(watch.generation, reason, endOfStream);
     });
 }
 
-// Nothing pops the bus while the preview runs, so every message is dropped here, after the
+// Nothing pops the bus while the preview runs, so every message is dropped here (a dropped
+// message is the handler's to unref; a kept one would hold its pipeline alive), after the
 // ones that end the preview were passed on.
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* m, gpointer data) {
-    if (std::string reason = lossReason(m); !reason.empty()) reportLoss(*static_cast<BusWatch*>(data), reason);
+    if (std::string reason = lossReason(m); !reason.empty())
+        reportEnd(*static_cast<BusWatch*>(data), reason, GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS);
+    gst_message_unref(m);
     return GST_BUS_DROP;
 }
 
 } // namespace
+
+std::string quotedValue(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 bool ensureGstreamer(std::string& error) {
     static std::once_flag once;
@@ -203,9 +219,13 @@ Still pullStill(const std::string& source, int width, int height, int skipFrames
     Still still;
     if (!ensureGstreamer(still.error)) return still;
     GstAppSink* sink = nullptr;
-    GstElement* pipeline = buildPipeline(source, rawCaps("RGBA", width, height), &sink, still.error);
+    GstCaps* caps = width > 0 ? rawCaps("RGBA", width, height)
+                              : gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", nullptr);
+    GstElement* pipeline = buildPipeline(source, caps, &sink, still.error);
     if (!pipeline) return still;
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    // The state change fails fast on a source that cannot play; the pull would wait it out.
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_FAILURE) {
         still.error = busError(pipeline);
         stopPipeline(pipeline);
         return still;
@@ -220,11 +240,11 @@ Still pullStill(const std::string& source, int width, int height, int skipFrames
     if (sample && gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
         gst_video_frame_map(&vframe, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
         eng::Image image;
-        image.width = width, image.height = height;
-        image.pixels.resize(size_t(width) * height * 4);
+        image.width = GST_VIDEO_FRAME_WIDTH(&vframe), image.height = GST_VIDEO_FRAME_HEIGHT(&vframe);
+        image.pixels.resize(size_t(image.width) * image.height * 4);
         const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&vframe, 0));
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&vframe, 0);
-        for (int y = 0; y < height; ++y) std::memcpy(image.row(y), src + size_t(y) * stride, image.rowBytes());
+        for (int y = 0; y < image.height; ++y) std::memcpy(image.row(y), src + size_t(y) * stride, image.rowBytes());
         gst_video_frame_unmap(&vframe);
         still.image = std::move(image);
     } else {
@@ -294,16 +314,11 @@ bool HostCamera::play(int frameWidth, int frameHeight) {
     }
     // From here on the bus is watched for the camera going away; what came before the watch
     // is looked at once.
-    const BusWatch watch{mailbox_, generation};
+    BusWatch watch{mailbox_, generation};
     GstBus* bus = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(bus, onBusMessage, new BusWatch(watch), [](gpointer p) { delete static_cast<BusWatch*>(p); });
-    std::string early;
-    while (GstMessage* m = gst_bus_pop(bus)) {
-        if (early.empty()) early = lossReason(m);
-        gst_message_unref(m);
-    }
+    while (GstMessage* m = gst_bus_pop(bus)) onBusMessage(bus, m, &watch);
     gst_object_unref(bus);
-    if (!early.empty()) reportLoss(watch, early);
     return true;
 }
 
@@ -319,6 +334,11 @@ void HostCamera::previewLost(const std::string& reason) {
         if (mailbox_->onError) mailbox_->onError("The camera is gone (" + reason + "). Trying again...");
     }
     eng::Director::getInstance().getScheduler().scheduleOnce([this](float) { retry(); }, this, kRetrySeconds, kRetryKey);
+}
+
+void HostCamera::rewind() {
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0))
+        previewLost("the video cannot play again from its start");
 }
 
 void HostCamera::retry() {

@@ -45,8 +45,6 @@ public:
     // once through the error sink, and tries again on the engine's scheduler until the
     // camera is back or stop() is called. True while it waits.
     bool lost() const { return lost_; }
-    // Main thread; what the bus watch calls when the running preview ends on its own.
-    void previewLost(const std::string& reason);
     // Takes a still; the picture (or the error) reaches its sink later, from the main queue.
     void capture();
 
@@ -63,6 +61,8 @@ public:
 private:
     bool play(int frameWidth, int frameHeight);
     void halt(); // stop() without giving up a retry
+    void previewLost(const std::string& reason);
+    void rewind(); // a looping source's end: from the start again
     void retry();
     void stopRetrying();
 

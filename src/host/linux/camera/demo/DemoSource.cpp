@@ -1,5 +1,7 @@
 // The demo scene: GStreamer's test source drawing a ball that moves over a dark blue ground,
 // upright, at 30 frames a second on the clock (it runs live, like a webcam).
+#include <gst/gst.h>
+
 #include "host/linux/camera/CameraSource.h"
 #include "host/linux/camera/GstSupport.h"
 
@@ -24,11 +26,21 @@ public:
     bool open(std::string&) override { return true; }
     int width() const override { return kWidth; }
     int height() const override { return kHeight; }
-    std::string pipelineSource() const override { return scene("is-live=true"); }
-    Still still() override { return pullStill(scene("num-buffers=1"), kWidth, kHeight); }
+    std::string pipelineSource() const override { return scene("is-live=true") + " ! identity name=newest"; }
+    bool attach(GstElement* pipeline, std::string& error) override {
+        if (newest_.watch(pipeline, "newest")) return true;
+        error = "camera: the demo pipeline has no element to capture from";
+        return false;
+    }
+    // The scene as the preview shows it now; without a preview, its first picture.
+    Still still() override {
+        if (std::optional<eng::Image> now = newest_.rgba()) return {std::move(now), {}};
+        return pullStill(scene("num-buffers=1"), kWidth, kHeight);
+    }
 
 private:
     std::string notice_;
+    NewestPicture newest_;
 };
 
 } // namespace

@@ -18,8 +18,6 @@ namespace {
 // the first frame is often dark.
 constexpr int kSettleFrames = 8;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string takeText(gchar* text) {
     std::string s = text ? text : "";
     g_free(text);
@@ -82,7 +80,7 @@ bool probeV4l2(const std::string& path, FoundCamera& camera, std::string& error)
     if (ok) {
         GstPad* pad = gst_element_get_static_pad(src, "src");
         GstCaps* caps = gst_pad_query_caps(pad, nullptr);
-        camera = {path, "v4l2src device=" + quoted(path), takeText(gst_caps_to_string(caps))};
+        camera = {path, "v4l2src device=" + quotedValue(path), takeText(gst_caps_to_string(caps))};
         gst_caps_unref(caps);
         gst_object_unref(pad);
     } else {
@@ -117,11 +115,11 @@ std::string elementText(GstElement* element) {
     };
     if (kind == "v4l2src") {
         const std::string device = property("device");
-        return device.empty() ? "" : "v4l2src device=" + quoted(device);
+        return device.empty() ? "" : "v4l2src device=" + quotedValue(device);
     }
     if (kind == "pipewiresrc") {
-        if (std::string target = property("target-object"); !target.empty()) return "pipewiresrc target-object=" + quoted(target);
-        if (std::string path = property("path"); !path.empty()) return "pipewiresrc path=" + quoted(path);
+        if (std::string target = property("target-object"); !target.empty()) return "pipewiresrc target-object=" + quotedValue(target);
+        if (std::string path = property("path"); !path.empty()) return "pipewiresrc path=" + quotedValue(path);
         return "pipewiresrc";
     }
     return "";

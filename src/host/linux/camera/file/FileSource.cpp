@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "engine/files/FileUtils.h"
 #include "host/linux/camera/CameraSource.h"
@@ -63,6 +64,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<CameraSource> makeFileSource(const std::string& path) { return std::make_unique<FileSource>(path); }
+std::unique_ptr<CameraSource> makeFileSource(const std::string& path) {
+    // Only the first bytes are read to tell a picture from a video: a video may be large.
+    uint8_t head[16] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    if (file.gcount() > 0 && eng::detectImageType(head, size_t(file.gcount())) == eng::ImageType::Unknown)
+        return makeVideoSource(path);
+    return std::make_unique<FileSource>(path); // a picture, or a file that is not there
+}
 
 } // namespace linuxhost
