@@ -1,5 +1,6 @@
 #pragma once
 // A host camera whose sinks record what reaches the main thread.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "host/linux/camera/HostCamera.h"
 
 namespace testing_support {
+
+// How long a test waits for frames; only reached when they never come.
+constexpr auto kPatience = std::chrono::seconds(20);
 
 struct Recorder {
     std::vector<linuxhost::PreviewFrame> frames;

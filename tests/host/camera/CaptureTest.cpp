@@ -11,11 +11,11 @@
 #include "host/linux/camera/GstSupport.h"
 #include "host/linux/camera/HostCamera.h"
 
+using testing_support::kPatience;
 using testing_support::Recorder;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20); // only reached when frames never come
 
 eng::Color4B pixel(const eng::Image& p, int x, int y) {
     const uint8_t* q = p.row(y) + 4 * x;

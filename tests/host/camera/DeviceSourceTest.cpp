@@ -11,11 +11,11 @@
 #include "host/linux/camera/HostCamera.h"
 
 using linuxhost::FoundCamera;
+using testing_support::kPatience;
 using testing_support::Recorder;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20); // only reached when frames never come
 
 // A camera as the device monitor would report it, played by the test source: the preview
 // mode for small frames is 640 x 480, the largest (the still's) 1280 x 960.

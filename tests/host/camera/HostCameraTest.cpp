@@ -15,11 +15,11 @@
 
 using linuxhost::PreviewFrame;
 using testing_support::makePicture;
+using testing_support::kPatience;
 using testing_support::Recorder;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20); // only reached when frames never come
 
 // The colour at a frame pixel, decoded from its Y and its 2 x 2 block's V, U (BT.601).
 eng::Color4B colourAt(const PreviewFrame& f, int x, int y) {
