@@ -43,9 +43,13 @@ public:
     bool running() const { return pipeline_ != nullptr; }
     // A preview whose camera went away (unplugged, taken by another program) stops, says so
     // once through the error sink, and tries again on the engine's scheduler until the
-    // camera is back or stop() is called. True while it waits.
+    // camera is back or stop() is called. True while it waits, and already when the error
+    // sink hears of the loss (a failed capture reaches the same sink with lost() false).
     bool lost() const { return lost_; }
     // Takes a still; the picture (or the error) reaches its sink later, from the main queue.
+    // A webcam's still pauses the preview and holds the main thread while the device opens
+    // at its largest size and settles (a fraction of a second); the demo's, a video's and a
+    // photo's come from pictures already decoded.
     void capture();
 
     const std::string& error() const { return error_; }
