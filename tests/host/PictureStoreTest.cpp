@@ -84,6 +84,9 @@ TEST_F(PictureStoreTest, WritesTheThreeFilesAndReadsTheirInformationBack) {
     Utils::saveFinalImage(name, "f1|x7|b2");
     Utils::saveGalleryImage(name);
     Utils::saveThumbImage(name);
+    // The Java calls only queue the work; the store's thread writes.
+    store.waitIdle();
+    EXPECT_EQ(Utils::getSaveState(name), Utils::kSaved);
 
     struct Expected { std::string file; int width, height; };
     for (const Expected& e : {Expected{"final/" + name + ".jpg", 2000, 1500}, Expected{"gallery/" + name + ".zph", 1440, 1080},
@@ -110,6 +113,7 @@ TEST_F(PictureStoreTest, WritesTheThreeFilesAndReadsTheirInformationBack) {
     // Empty keys survive as empty positions; a picture that is not there has no information.
     hand(gradient(30, 20));
     Utils::saveFinalImage("IMG_20240305_150000", "||");
+    store.waitIdle();
     EXPECT_EQ(Utils::infoImage("IMG_20240305_150000"), (std::vector<std::string>{"2024-03-05 14:07:09", "30", "20", "", "", ""}));
     EXPECT_TRUE(Utils::infoImage("IMG_20000101_000000").empty());
     EXPECT_TRUE(Utils::infoImage("../pictures/final/" + name).empty());
@@ -208,4 +212,41 @@ TEST_F(PictureStoreTest, SavesInOneSecondAndInTheRepeatedHourAreListedNewestFirs
     EXPECT_EQ(galleryOrder(pictures), stored);
     EXPECT_EQ(stored.front(), "IMG_20241027_023000_003");
     for (const std::string& name : stored) EXPECT_EQ(Utils::infoImage(name).size(), 6u) << name;
+}
+
+TEST_F(PictureStoreTest, TheQueuedSaveSaysHowItEnded) {
+    const std::string name = "IMG_20240305_140709";
+    // Refused by a directory that cannot be written: nothing on disk, and the state says so.
+    fs::create_directories(pictures);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(pictures.c_str(), 0555);
+    if (::geteuid() == 0) { ASSERT_EQ(::seteuid(65534), 0); }
+    hand(gradient(64, 48));
+    Utils::saveFinalImage(name, "f|x|b");
+    Utils::saveGalleryImage(name);
+    Utils::saveThumbImage(name);
+    store.waitIdle();
+    if (::getuid() == 0) { ASSERT_EQ(::seteuid(0), 0); }
+    ::chmod(pictures.c_str(), 0755);
+    EXPECT_EQ(Utils::getSaveState(name), Utils::kFailed);
+    EXPECT_EQ(filesBelow(pictures), std::vector<std::string>());
+
+    // Written once the directory can be.
+    hand(gradient(64, 48));
+    Utils::saveFinalImage(name, "f|x|b");
+    Utils::saveGalleryImage(name);
+    Utils::saveThumbImage(name);
+    store.waitIdle();
+    EXPECT_EQ(Utils::getSaveState(name), Utils::kSaved);
+    EXPECT_EQ(filesBelow(pictures).size(), 3u);
+
+    // A picture handed over wrongly starts a set of its own: the next save must not write the
+    // picture kept from before under a new name.
+    const std::vector<uint8_t> tooShort(10, 0);
+    Utils::cacheImage(tooShort, 10, 64, 48);
+    Utils::saveFinalImage("IMG_20240305_150000", "f|x|b");
+    store.waitIdle();
+    EXPECT_EQ(Utils::getSaveState("IMG_20240305_150000"), Utils::kFailed);
+    EXPECT_FALSE(fs::exists(pictures + "final/IMG_20240305_150000.jpg"));
+    EXPECT_EQ(Utils::getSaveState("IMG_20000101_000000"), Utils::kFailed) << "a name never asked for";
 }

@@ -29,6 +29,11 @@ void Utils::saveThumbImage(const std::string& name) {
     callStaticVoid(java::kUtils, "saveThumbImage", "(Ljava/lang/String;)V", name);
 }
 
+std::string Utils::getSaveState(const std::string& name) {
+    return callStatic<std::string>(java::kUtils, "getSaveState", "(Ljava/lang/String;)Ljava/lang/String;", kFailed,
+                                   name);
+}
+
 void Utils::exportImage(const std::string& fileName) {
     callStaticVoid(java::kUtils, "exportImage", "(Ljava/lang/String;)V", fileName);
 }

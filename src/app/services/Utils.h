@@ -19,6 +19,14 @@ public:
     static void saveFinalImage(const std::string& name, const std::string& effects);
     static void saveGalleryImage(const std::string& name);
     static void saveThumbImage(const std::string& name);
+    // How the writing of the set asked for under `name` stands: kSaving while its files are
+    // still being written, kSaved once they are done and the final picture is on disk,
+    // kFailed otherwise, and when it cannot be asked (then nothing was written either).
+    // (The host's picture store answers with the same words: change both together.)
+    static std::string getSaveState(const std::string& name);
+    static constexpr const char* kSaving = "saving";
+    static constexpr const char* kSaved = "saved";
+    static constexpr const char* kFailed = "failed";
     // fileName: the final picture's file name, name + ".jpg".
     static void exportImage(const std::string& fileName);
     static void shareImage(const std::string& fileName, const std::string& hashtag, const std::string& productWord);

@@ -69,19 +69,110 @@ std::optional<eng::Bytes> readWhole(const std::string& path) {
 PictureStore::PictureStore(std::string pictureDir, Clock clock, std::string software)
     : dir_(std::move(pictureDir)), clock_(std::move(clock)), software_(std::move(software)) {}
 
-bool PictureStore::cacheImage(std::span<const uint8_t> pixels, int byteCount, int width, int height) {
-    picture_.reset();
-    stored_.clear();
-    if (width <= 0 || height <= 0 || int64_t(byteCount) != int64_t(width) * height * 4 ||
-        pixels.size() < size_t(byteCount)) {
-        error_ = "the picture handed over is not " + std::to_string(width) + " x " + std::to_string(height) + " RGBA";
-        return false;
+PictureStore::~PictureStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::optional<eng::Image> PictureStore::pictureOf(std::span<const uint8_t> pixels, int byteCount, int width,
+                                                  int height) {
+    if (width <= 0 || height <= 0 || int64_t(byteCount) != int64_t(width) * height * 4 ||
+        pixels.size() < size_t(byteCount))
+        return std::nullopt;
     eng::Image image;
     image.width = width, image.height = height;
     image.pixels.assign(pixels.begin(), pixels.begin() + byteCount);
-    picture_ = std::move(image);
+    return image;
+}
+
+void PictureStore::keep(eng::Image picture) {
+    picture_ = std::move(picture);
+    std::lock_guard lock(mutex_);
+    stored_.clear();
+}
+
+bool PictureStore::cacheImage(std::span<const uint8_t> pixels, int byteCount, int width, int height) {
+    std::optional<eng::Image> picture = pictureOf(pixels, byteCount, width, height);
+    if (!picture) {
+        picture_.reset();
+        std::lock_guard lock(mutex_);
+        stored_.clear();
+        error_ = "the picture handed over is not " + std::to_string(width) + " x " + std::to_string(height) + " RGBA";
+        return false;
+    }
+    keep(std::move(*picture));
     return true;
+}
+
+// --- the queue
+
+void PictureStore::queue(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++unfinished_;
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    changed_.notify_all();
+}
+
+void PictureStore::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return; // stopping, with nothing left to do
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+        --unfinished_;
+        changed_.notify_all();
+    }
+}
+
+void PictureStore::waitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return unfinished_ == 0; });
+}
+
+void PictureStore::queueCacheImage(std::span<const uint8_t> pixels, int byteCount, int width, int height) {
+    std::optional<eng::Image> picture = pictureOf(pixels, byteCount, width, height);
+    // A picture refused is still a new set: what follows must not write the previous one.
+    auto kept = std::make_shared<std::optional<eng::Image>>(std::move(picture));
+    queue([this, kept, byteCount, width, height] {
+        if (*kept) keep(std::move(**kept));
+        else cacheImage({}, byteCount, width, height);
+    });
+}
+
+void PictureStore::queueFinalImage(const std::string& name, const std::string& effects) {
+    queue([this, name, effects] { saveFinalImage(name, effects); });
+}
+
+void PictureStore::queueGalleryImage(const std::string& name) {
+    queue([this, name] { saveGalleryImage(name); });
+}
+
+void PictureStore::queueThumbImage(const std::string& name) {
+    queue([this, name] { saveThumbImage(name); });
+}
+
+std::string PictureStore::saveState(const std::string& name) const {
+    std::string stored;
+    {
+        std::lock_guard lock(mutex_);
+        if (unfinished_ > 0) return "saving";
+        auto it = stored_.find(name);
+        if (it == stored_.end()) return "failed";
+        stored = it->second;
+    }
+    std::error_code ec;
+    return fs::is_regular_file(dir_ + "final/" + stored + ".jpg", ec) ? "saved" : "failed";
 }
 
 std::optional<std::string> PictureStore::freeName(const std::string& requested, const std::vector<std::string>& inUse) {
@@ -161,13 +252,14 @@ bool PictureStore::saveFinalImage(const std::string& name, const std::string& ef
         return false;
     }
     if (!write("final/", *stored + ".jpg", stamped)) return false;
+    std::lock_guard lock(mutex_);
     stored_[name] = *stored;
     return true;
 }
 
 bool PictureStore::saveCopy(const std::string& name, const char* dir, int longSide) {
-    auto it = stored_.find(name);
-    if (!picture_ || it == stored_.end()) {
+    const std::string stored = storedName(name);
+    if (!picture_ || stored.empty()) {
         error_ = "no final picture was saved as " + name;
         return false;
     }
@@ -176,7 +268,7 @@ bool PictureStore::saveCopy(const std::string& name, const char* dir, int longSi
         error_ = "cannot encode the copy in " + std::string(dir);
         return false;
     }
-    return write(dir, it->second + ".zph", jpeg);
+    return write(dir, stored + ".zph", jpeg);
 }
 
 bool PictureStore::saveGalleryImage(const std::string& name) { return saveCopy(name, "gallery/", kGalleryLongSide); }
@@ -184,6 +276,7 @@ bool PictureStore::saveGalleryImage(const std::string& name) { return saveCopy(n
 bool PictureStore::saveThumbImage(const std::string& name) { return saveCopy(name, "thumbnails/", kThumbnailLongSide); }
 
 std::string PictureStore::storedName(const std::string& name) const {
+    std::lock_guard lock(mutex_);
     auto it = stored_.find(name);
     return it == stored_.end() ? std::string() : it->second;
 }
@@ -203,16 +296,18 @@ void registerPictureStore(PictureStore& store) {
     JavaRegistry& registry = JavaRegistry::getInstance();
     registry.registerMethod<void(std::span<const uint8_t>, int, int, int)>(
         java::kUtils, "cacheImage", "([BIII)V",
-        [&store](std::span<const uint8_t> pixels, int bytes, int w, int h) { store.cacheImage(pixels, bytes, w, h); });
-    // The Java methods return nothing: the screen learns of a failed save by the final
-    // picture's absence.
+        [&store](std::span<const uint8_t> pixels, int bytes, int w, int h) { store.queueCacheImage(pixels, bytes, w, h); });
+    // The Java methods return nothing: the screen learns how a save ended from getSaveState.
     registry.registerMethod<void(std::string, std::string)>(
         java::kUtils, "saveFinalImage", "(Ljava/lang/String;Ljava/lang/String;)V",
-        [&store](std::string name, std::string effects) { store.saveFinalImage(name, effects); });
+        [&store](std::string name, std::string effects) { store.queueFinalImage(name, effects); });
     registry.registerMethod<void(std::string)>(java::kUtils, "saveGalleryImage", "(Ljava/lang/String;)V",
-                                               [&store](std::string name) { store.saveGalleryImage(name); });
+                                               [&store](std::string name) { store.queueGalleryImage(name); });
     registry.registerMethod<void(std::string)>(java::kUtils, "saveThumbImage", "(Ljava/lang/String;)V",
-                                               [&store](std::string name) { store.saveThumbImage(name); });
+                                               [&store](std::string name) { store.queueThumbImage(name); });
+    registry.registerMethod<std::string(std::string)>(java::kUtils, "getSaveState",
+                                                      "(Ljava/lang/String;)Ljava/lang/String;",
+                                                      [&store](std::string name) { return store.saveState(name); });
     registry.registerMethod<std::vector<std::string>(std::string)>(
         java::kUtils, "infoImage", "(Ljava/lang/String;)[Ljava/lang/String;",
         [&store](std::string name) { return store.infoImage(name); });
@@ -224,5 +319,6 @@ void unregisterPictureStore() {
     registry.unregisterMethod(java::kUtils, "saveFinalImage", "(Ljava/lang/String;Ljava/lang/String;)V");
     registry.unregisterMethod(java::kUtils, "saveGalleryImage", "(Ljava/lang/String;)V");
     registry.unregisterMethod(java::kUtils, "saveThumbImage", "(Ljava/lang/String;)V");
+    registry.unregisterMethod(java::kUtils, "getSaveState", "(Ljava/lang/String;)Ljava/lang/String;");
     registry.unregisterMethod(java::kUtils, "infoImage", "(Ljava/lang/String;)[Ljava/lang/String;");
 }

@@ -12,7 +12,16 @@
 // must compare above every earlier one: a name in use, or one at most an hour behind the
 // newest picture (the clock was turned back), takes the newest such name with the next suffix
 // "_001", "_002", ... ("IMG_20241027_023000_001" > "IMG_20241027_023000").
+//
+// The Java side's calls (registerPictureStore) do not wait for the encoding and writing: they
+// are queued, in the order they came, and run on the store's own thread, so the screen goes on
+// drawing while a large picture is written. saveState says when a set is done. The direct
+// calls below run on the caller's thread; a caller uses one way or the other, not both.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -30,6 +39,10 @@ public:
     // pictureDir ends in "/". software goes into the final picture's EXIF; the clock gives
     // its date.
     PictureStore(std::string pictureDir, Clock clock, std::string software);
+    // Finishes what is queued first.
+    ~PictureStore();
+    PictureStore(const PictureStore&) = delete;
+    PictureStore& operator=(const PictureStore&) = delete;
 
     static constexpr int kJpegQuality = 92;
     static constexpr int kGalleryLongSide = 1440;
@@ -63,7 +76,25 @@ public:
 
     const std::string& lastError() const { return error_; }
 
+    // --- the queued calls of the Java side. The pixels are copied before queueCacheImage
+    // returns; the rest only names what to write.
+    void queueCacheImage(std::span<const uint8_t> pixels, int byteCount, int width, int height);
+    void queueFinalImage(const std::string& name, const std::string& effects);
+    void queueGalleryImage(const std::string& name);
+    void queueThumbImage(const std::string& name);
+    // "saving" while anything queued has not run, then "saved" when the final picture of the
+    // set asked for as `name` is on disk, "failed" when it is not. (The words of Utils'
+    // kSaving, kSaved and kFailed: change both together.)
+    std::string saveState(const std::string& name) const;
+    // Returns once everything queued has run.
+    void waitIdle();
+
 private:
+    // A picture that is 4 * width * height bytes of RGBA, or nothing.
+    static std::optional<eng::Image> pictureOf(std::span<const uint8_t> pixels, int byteCount, int width, int height);
+    void keep(eng::Image picture);
+    void queue(std::function<void()> job);
+    void work();
     bool saveCopy(const std::string& name, const char* dir, int longSide);
     bool write(const std::string& dir, const std::string& fileName, const eng::Bytes& bytes);
     std::vector<std::string> namesInUse() const;
@@ -74,6 +105,13 @@ private:
     std::optional<eng::Image> picture_;
     std::map<std::string, std::string> stored_; // requested name -> written name, this set
     std::string error_;
+
+    mutable std::mutex mutex_; // guards stored_ and the queue
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    int unfinished_ = 0; // queued or running
+    bool stopping_ = false;
+    std::thread worker_; // started with the first queued call
 };
 
 // Registers the store's methods of Utils (cacheImage, saveFinalImage, saveGalleryImage,

@@ -15,6 +15,8 @@ TEST(JavaWrappers, MissingMethodsGiveTheDefaults) {
     EXPECT_EQ(Utils::getVersionName(), "empty");
     EXPECT_TRUE(GDPR::isGDPRCountry());
     EXPECT_TRUE(Utils::infoImage("IMG_1").empty());
+    // Without a Java side nothing was written: a screen must not count the picture as saved.
+    EXPECT_EQ(Utils::getSaveState("IMG_1"), Utils::kFailed);
     const std::vector<uint8_t> pixels(16, 0xff);
     // The calls without a result do nothing and must not fail.
     Utils::cacheImage(pixels, 16, 2, 2);
