@@ -11,6 +11,7 @@
 #include "app/startup/SplashScene.h"
 #include "camera/bridge/CameraNatives.h"
 #include "camera/screen/CameraScene.h"
+#include "develop/screen/RenderScene.h"
 #include "develop/command/DevelopCommand.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
@@ -38,6 +39,7 @@ void configureDirector(std::unique_ptr<GLView> view) {
 // How each screen is made, for the screens that lead to it.
 void registerScreens() {
     screens::setFactory(screens::Screen::Camera, [] { return RefPtr<Scene>(CameraScene::createScene()); });
+    screens::setFactory(screens::Screen::Development, [] { return RefPtr<Scene>(RenderScene::createScene()); });
 }
 
 } // namespace

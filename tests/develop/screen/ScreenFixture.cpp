@@ -1,0 +1,107 @@
+#include "ScreenFixture.h"
+
+#include <cstdlib>
+
+#include "MakePicture.h"
+#include "app/screens/Screens.h"
+#include "engine/files/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "fx/host/FXManager.h"
+#include "fx/render/ImageManager.h"
+#include "host/linux/PictureStore.h"
+#include "storage/db/SqLiteManager.h"
+#include "storage/files/FileManager.h"
+#include "storage/install/Installation.h"
+
+using namespace eng;
+
+namespace screentest {
+
+eng::Image capture(int width, int height) {
+    return testing_support::makePicture(width, height, [width, height](int x, int y) {
+        return Color4B{uint8_t(40 + 180 * x / width), uint8_t(60 + 150 * y / height), 120, 255};
+    });
+}
+
+namespace {
+
+RefPtr<Scene> standIn(const char* name) {
+    RefPtr<Scene> s = Scene::create();
+    s->setName(name);
+    return s;
+}
+
+} // namespace
+
+void RenderSceneTest::SetUp() {
+    GLTest::SetUp();
+    view()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
+    Director& d = Director::getInstance();
+    d.setContentScaleFactor(1280.f / 1920.f);
+    d.setAnimationInterval(1.0 / 30);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "en_US.UTF-8", 1);
+    FileUtils& files = FileUtils::getInstance();
+    files.setWritablePath(data.path());
+    files.setAssetRoot(testing_support::assetDir());
+    FileManager::getInstance();
+    const InstallOutcome installed = installShippedContent("100", "1.0");
+    ASSERT_TRUE(installed.ok) << installed.error;
+    ASSERT_TRUE(SqLiteManager::getInstance().updateKeyValue("Settings", "preset", kPreset));
+
+    store = std::make_unique<PictureStore>(pictures(), [] { return kMoment; }, "Orvelline test");
+    registerPictureStore(*store);
+    screens::setFactory(screens::Screen::Camera, [] { return standIn("CameraStandIn"); });
+    screens::setFactory(screens::Screen::Gallery, [] { return standIn("GalleryStandIn"); });
+
+    testing_support::runScene();
+    FXManager::getInstance().seedRandom(1);
+}
+
+void RenderSceneTest::TearDown() {
+    if (store) store->waitIdle();
+    unregisterPictureStore();
+    scene.reset();
+    store.reset();
+    GLTest::TearDown();
+}
+
+void RenderSceneTest::open() {
+    // What the camera screen has done by the time it hands over: the current preset's effects
+    // loaded and the capture in place.
+    FXManager::getInstance().initStructs();
+    ASSERT_TRUE(ImageManager::getInstance().setRenderTexture(capture(640, 480)));
+    scene = RenderScene::createScene();
+    ASSERT_TRUE(scene);
+    scene->setClock([] { return kMoment; });
+    Director::getInstance().replaceScene(scene.get());
+    frame();
+}
+
+void RenderSceneTest::run(const std::string& line) { ASSERT_EQ(runner.runLine(line), "") << line; }
+
+void RenderSceneTest::frame() { Director::getInstance().advance(Director::getInstance().getAnimationInterval()); }
+
+void RenderSceneTest::advance(double seconds) { Director::getInstance().advance(seconds); }
+
+std::string RenderSceneTest::running() {
+    Scene* s = Director::getInstance().getRunningScene();
+    return s ? s->getName() : "";
+}
+
+void RenderSceneTest::saveAt(const char* button) {
+    run("tap button_save");
+    run(std::string("tap ") + button);
+    advance(0.2 + 1.2 + 0.1);
+    store->waitIdle();
+    frame();
+}
+
+std::string RenderSceneTest::setting(const std::string& key) const {
+    return SqLiteManager::getInstance().getKeyValue("Settings", key);
+}
+
+} // namespace screentest
