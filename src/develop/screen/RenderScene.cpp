@@ -5,6 +5,7 @@
 #include "app/events/Events.h"
 #include "app/plugins/PluginKit.h"
 #include "app/screens/Screens.h"
+#include "develop/edit/EditLayer.h"
 #include "develop/screen/Placement.h"
 #include "develop/screen/SaveLayer.h"
 #include "engine/audio/AudioEngine.h"
@@ -80,7 +81,7 @@ bool RenderScene::init() {
     imagePanel_->setVisible(false);
     blackCover_->setVisible(false);
 
-    // The edit button opens the edit panel (src/develop/edit), wired where the panel lives.
+    makeButton(edit, true, &RenderScene::editButtonCallback);
     makeButton(save, true, &RenderScene::saveButtonCallback);
     makeButton(camera, false, &RenderScene::cameraButtonCallback);
     makeButton(gallery, false, &RenderScene::galleryButtonCallback);
@@ -136,6 +137,13 @@ void RenderScene::listen() {
             closeScene("camera");
         },
         this);
+}
+
+void RenderScene::editButtonCallback() {
+    RefPtr<EditLayer> panel = EditLayer::create();
+    if (!panel) return;
+    addChild(panel, 1);
+    panel->setControls(brightness_, contrast_);
 }
 
 void RenderScene::saveButtonCallback() {

@@ -91,6 +91,7 @@ private:
     bool init();
     void listen();
     void makeButton(eng::ui::Button* button, bool clicks, void (RenderScene::*action)());
+    void editButtonCallback();
     void saveButtonCallback();
     void cameraButtonCallback() { closeScene("camera"); }
     void galleryButtonCallback() { closeScene("gallery"); }

@@ -7,7 +7,10 @@
 #include "ScreenFixture.h"
 #include "app/events/Events.h"
 #include "app/screens/Screens.h"
+#include "develop/edit/EditLayer.h"
 #include "develop/screen/Placement.h"
+#include "engine/layout/NodeLookup.h"
+#include "engine/ui/Slider.h"
 #include "engine/gl/Caches.h"
 #include "engine/layout/ActionTimeline.h"
 #include "engine/scene/Director.h"
@@ -180,4 +183,31 @@ TEST_F(RenderSceneTest, AnFXChangeKeepsTheSliders) {
         EXPECT_FLOAT_EQ(uniform(*scene, "uBrightnessAmount"), -0.3f) << fx;
         EXPECT_FLOAT_EQ(uniform(*scene, "uContrastAmount"), 1.4f) << fx;
     }
+}
+
+TEST_F(RenderSceneTest, TheEditButtonOpensThePanelOnTheScreensValuesAndItsPicksReachThePicture) {
+    open();
+    send(events::kEditlayerBrightnessEvent, events::numberPayload(-20));
+    send(events::kEditlayerContrastEvent, events::numberPayload(130));
+    run("tap button_edit");
+    EditLayer* panel = nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* p = dynamic_cast<EditLayer*>(child.get())) panel = p;
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->getLocalZOrder(), 1);
+    EXPECT_EQ(findNodeByName<ui::Slider>(panel, "slider_brightness")->getPercent(), 30);
+    EXPECT_EQ(findNodeByName<ui::Slider>(panel, "slider_contrast")->getPercent(), 80);
+
+    advance(0.5); // slid in
+    const ProgramState::Uniform* lookup = scene->getRenderPipe().getProgramState()->findUniform("uLookupTex");
+    ASSERT_TRUE(lookup);
+    Texture2D* before = lookup->texture.get();
+    run("tap button_film");
+    run("tap 10004"); // "Cool"
+    Favorite working;
+    ASSERT_TRUE(SqLiteManager::getInstance().getFavoriteByID(working, "tmp"));
+    EXPECT_EQ(working.film, 10004);
+    lookup = scene->getRenderPipe().getProgramState()->findUniform("uLookupTex");
+    EXPECT_NE(lookup->texture.get(), before) << "the film's lookup picture is the new film's";
+    EXPECT_FALSE(scene->isSaved());
 }

@@ -34,16 +34,12 @@ RefPtr<Scene> standIn(const char* name) {
 } // namespace
 
 void RenderSceneTest::SetUp() {
-    GLTest::SetUp();
-    view()->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
-    Director& d = Director::getInstance();
-    d.setContentScaleFactor(1280.f / 1920.f);
-    d.setAnimationInterval(1.0 / 30);
+    DefaultWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The application's frame rate.
+    Director::getInstance().setAnimationInterval(1.0 / 30);
     setenv("TZ", "UTC", 1);
     tzset();
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    setenv("LANG", "en_US.UTF-8", 1);
     FileUtils& files = FileUtils::getInstance();
     files.setWritablePath(data.path());
     files.setAssetRoot(testing_support::assetDir());

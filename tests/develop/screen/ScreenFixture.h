@@ -28,9 +28,8 @@ inline constexpr const char* kPreset = "preset_golden_classic";
 // The capture: a gradient, so a picture that is cut or squeezed shows.
 eng::Image capture(int width, int height);
 
-class RenderSceneTest : public testing_support::GLTest {
+class RenderSceneTest : public testing_support::DefaultWindowTest {
 protected:
-    RenderSceneTest() { frameWidth = 540, frameHeight = 960; }
     void SetUp() override;
     void TearDown() override;
 
