@@ -332,7 +332,7 @@ TEST_F(EditLayerTest, TheBackKeyAndATouchOutsideTheSheetCloseItWithTheOutAnimati
     const Case cases[] = {
         {{"back"}, true},
         {{"tap-at 540 1500"}, true},                 // above the sheet
-        {{"tap-at 540 30"}, false},                  // on the sheet, below the list
+        {{"tap-at 540 12"}, false},                  // on the sheet, below the list
         {{"press panel", "release panel_edit"}, false}, // begun above, ended on the sheet
     };
     for (const Case& c : cases) {
@@ -415,7 +415,7 @@ TEST_F(EditLayerTest, ADarkBottomSheetThatLeavesThePictureAboveItAlone) {
         ASSERT_EQ(shot.width, kFrameWidth);
         writeFileAtomically(testing_support::buildDir() + "tests/edit_" + std::string(tab).substr(7) + ".png",
                             encodePNG(shot));
-        // Above the sheet (696 of 1920 points, 348 pixels), in the middle of the squares: the
+        // Above the sheet (616 of 1920 points, 308 pixels), in the middle of the squares: the
         // picture untouched; in the sheet's bottom margin: the surface colour.
         for (auto [x, y] : {std::pair{45, 45}, std::pair{135, 315}, std::pair{495, 585}}) {
             testing_support::Px p = testing_support::pixelAt(shot, x, y);
