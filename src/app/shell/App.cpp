@@ -91,6 +91,13 @@ int runApplication(const std::vector<std::string>& args) {
         d.advance(d.getAnimationInterval()); // the first frame: the scene is on screen
         ScriptRunner runner;
         addSettingCommands(runner);
+        // The store writes on a thread of its own while a script's stepped clock runs ahead of
+        // it: a script waits here before it looks for the files or for the screen's answer.
+        runner.addCommand("wait-saved", [&pictures, &d](const std::vector<std::string>&, const std::string&) {
+            pictures.waitIdle();
+            d.advance(d.getAnimationInterval());
+            return std::string();
+        });
         if (!runner.runFile(o.script)) {
             std::fprintf(stderr, "%s\n", runner.error().c_str());
             status = 1;

@@ -28,6 +28,9 @@ TEST(ScriptedRun, OpensOnTheCameraScreenAndDrivesItThroughTheRealInputPath) {
                            "tap-at 810 384\n"
                            "screenshot " + dir.path() + "shot.png\n"
                            "dump " + dir.path() + "scene.json\n"
+                           "# nothing is being saved: the wait ends at once\n"
+                           "wait-saved\n"
+                           "expect-scene CameraScene\n"
                            "# the back key on the home screen ends the application, and the script with it\n"
                            "back\n");
     EXPECT_EQ(r.status, 0) << r.output;
