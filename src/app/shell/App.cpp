@@ -15,11 +15,13 @@
 #include "develop/command/DevelopCommand.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
+#include "engine/files/Config.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "app/services/Utils.h"
 #include "host/linux/LinuxHost.h"
 #include "host/linux/PictureStore.h"
+#include "host/linux/camera/CameraControl.h"
 #include "storage/files/FileManager.h"
 
 using namespace eng;
@@ -68,6 +70,12 @@ int runApplication(const std::vector<std::string>& args) {
     const bool parsed = parseOptions(args, o, error);
     if (auto status = statusBeforeRunning(parsed, error, o.common, "orvelline", usageText())) return *status;
     setUpProcess(o.common, "orvelline");
+    const std::string cameraName = o.camera.empty() ? Config::getInstance().getString("camera.source", "auto") : o.camera;
+    std::unique_ptr<linuxhost::CameraSource> cameraSource = linuxhost::makeCameraSource(cameraName);
+    if (!cameraSource) {
+        std::fprintf(stderr, "orvelline: no camera is called \"%s\": auto, demo, v4l2:/dev/videoN, pipewire or file:PATH\n", cameraName.c_str());
+        return 2;
+    }
 
     // The Java side's answers (version, consent region) come from the Linux host.
     registerLinuxHost();
@@ -85,6 +93,9 @@ int runApplication(const std::vector<std::string>& args) {
     PictureStore pictures(FileManager::getInstance().getPicturePath(), [] { return std::time(nullptr); },
                           "Orvelline " + Utils::getVersionName());
     registerPictureStore(pictures);
+    // The camera answers the camera screen's commands for as long as the run.
+    linuxhost::CameraControl camera(std::move(cameraSource), d.getScheduler());
+    linuxhost::registerCameraControl(camera);
 
     int status = 0;
     if (o.headless) {
@@ -98,6 +109,7 @@ int runApplication(const std::vector<std::string>& args) {
             d.advance(d.getAnimationInterval());
             return std::string();
         });
+        addCameraCommands(runner, camera);
         if (!runner.runFile(o.script)) {
             std::fprintf(stderr, "%s\n", runner.error().c_str());
             status = 1;
@@ -105,6 +117,8 @@ int runApplication(const std::vector<std::string>& args) {
     } else {
         d.runLoop();
     }
+    linuxhost::unregisterCameraControl();
+    camera.stopCamera();
     d.shutdown();
     shutDownApplication();
     unregisterPictureStore();

@@ -12,6 +12,8 @@ const char* usageText() {
            "  --data-dir DIR    writable directory (default $XDG_DATA_HOME/orvelline)\n"
            "  --assets DIR      asset root (default: the built assets)\n"
            "  --size WxH        frame size in pixels (default 540x960)\n"
+           "  --camera NAME     auto, demo, v4l2:/dev/videoN, pipewire or file:PATH (default:\n"
+           "                    the configuration's camera.source, auto)\n"
            "  --set KEY=VALUE   override a configuration value\n";
 }
 
@@ -20,6 +22,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     eng::addCommonOptions(line, o.common);
     line.flag({"--headless"}, o.headless);
     line.text({"--script"}, o.script);
+    line.text({"--camera"}, o.camera);
     line.value({"--size"}, [&o](const std::string& s, std::string& why) {
         int w = 0, h = 0;
         char x = 0, extra = 0;

@@ -9,6 +9,7 @@ struct Options {
     bool headless = false;
     std::string script;
     int width = 540, height = 960; // --size WxH, frame pixels
+    std::string camera;            // --camera NAME; empty: the configuration's "camera.source"
 };
 
 // Parses argv; false with `error` set on a malformed command line.

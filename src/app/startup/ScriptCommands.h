@@ -3,8 +3,17 @@
 namespace eng {
 class ScriptRunner;
 }
+namespace linuxhost {
+class CameraControl;
+}
 
 // expect-setting KEY VALUE: the catalogue's setting KEY reads VALUE. Fails with a message
 // while there is no catalogue file, instead of opening (and so ending the process on) a
 // missing one.
 void addSettingCommands(eng::ScriptRunner& runner);
+
+// expect-camera KEY VALUE: what the host camera was last told, read from `camera` (which
+// outlives the runner): "running" true/false, "flash" on/off, "facing" front/back (what
+// getCameraFacing answers), "zoom" the amount from 0 to 1 (to within 0.0005), "source" the
+// source's kind (demo, file).
+void addCameraCommands(eng::ScriptRunner& runner, const linuxhost::CameraControl& camera);

@@ -10,7 +10,8 @@ TEST(Options, ApplicationCommandLine) {
     Options o;
     std::string error;
     ASSERT_TRUE(parseOptions({"--headless", "--script", "s.txt", "--size", "720x1280", "--data-dir", "/d",
-                              "--set", "store.base_url=http://x"}, o, error)) << error;
+                              "--set", "store.base_url=http://x", "--camera", "file:/p.jpg"}, o, error)) << error;
+    EXPECT_EQ(o.camera, "file:/p.jpg");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.script, "s.txt");
     EXPECT_EQ(o.width, 720);
@@ -21,7 +22,7 @@ TEST(Options, ApplicationCommandLine) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--headless"}, {"--size", "720"}, {"--size", "10x10"}, {"--set", "novalue"}, {"--bogus"}, {"--script"},
-        {"stray"}};
+        {"stray"}, {"--camera"}};
     for (auto& args : bad) {
         Options x;
         EXPECT_FALSE(parseOptions(args, x, error)) << args[0];

@@ -3,18 +3,24 @@
 // focus reports become events, and the commands reach the Java stand-ins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "GLFixture.h"
 #include "Pictures.h"
+#include "TempDir.h"
 #include "app/events/Events.h"
 #include "camera/bridge/CameraFunctions.h"
 #include "camera/bridge/CameraNatives.h"
 #include "camera/bridge/CameraWorkers.h"
 #include "fx/render/ImageManager.h"
+#include "fx/render/RenderFX.h"
 #include "fx/render/RenderPipe.h"
+#include "engine/base/MainQueue.h"
+#include "engine/files/FileUtils.h"
 #include "host/JavaRegistry.h"
+#include "host/linux/camera/CameraControl.h"
 
 using testing_support::GLTest;
 using testing_support::pixelAt;
@@ -260,4 +266,45 @@ TEST(CameraFunctions, CommandsReachTheJavaMethodsAndMissingOnesDoNothing) {
                                                "setCameraZoom 0.250000", "setCameraFocus 0.500000 0.750000",
                                                "setCameraFlash true", "capturePicture", "setCameraDialog false",
                                                "stopCamera"}));
+}
+
+TEST_F(GLTest, HostFramesStandUprightAfterTheScreensQuarterTurn) {
+    testing_support::runScene();
+    registerCameraNatives();
+    // A photo of the screen window's shape in four greys: dark top left, light bottom right.
+    testing_support::TempDir dir;
+    const auto grey = [](int x, int y) { return uint8_t(y < 320 ? (x < 240 ? 40 : 100) : (x < 240 ? 160 : 220)); };
+    const std::string photo = dir / "photo.png";
+    eng::FileUtils::getInstance().writeDataToFile(
+        eng::encodePNG(fxtest::makePicture(480, 640, [&](int x, int y) {
+            const uint8_t g = grey(x, y);
+            return eng::Color4B{g, g, g, 255};
+        })),
+        photo);
+
+    auto pipe = RenderPipeFX::create();
+    ASSERT_TRUE(pipe->setGLProgram("uniform sampler2D uTextureY; varying vec2 v_texCoord; void main() {"
+                                   " gl_FragColor = vec4(vec3(texture2D(uTextureY, v_texCoord).r), 1.0); }"));
+    CameraWorkers workers;
+    workers.initPreview(pipe.get());
+    workers.changePreviewSize();
+    eng::Scheduler scheduler;
+    linuxhost::CameraControl control(linuxhost::makeCameraSource("file:" + photo), scheduler);
+    control.startCamera();
+    ASSERT_TRUE(control.camera().waitForFramesMade(1, std::chrono::seconds(20))) << control.lastError();
+    eng::MainQueue::getInstance().drain();
+    ASSERT_EQ(CameraWorkers::textureY()->getPixelsWide(), linuxhost::CameraControl::kFrameWidth);
+
+    // Laid out as the camera screen lays its preview: landscape, turned 90 degrees clockwise.
+    auto shape = eng::Texture2D::createWithImage(fxtest::makePicture(128, 96, [](int, int) { return eng::Color4B{}; }));
+    auto sprite = RenderFX::createWithTexture(shape.get());
+    sprite->setEffect(pipe.get());
+    sprite->setRotation(90);
+    sprite->setPosition({48, 64});
+    const eng::Image shown = fxtest::drawNode(sprite.get(), 96, 128);
+    const struct {
+        int x, y, grey;
+    } corners[] = {{24, 32, 40}, {72, 32, 100}, {24, 96, 160}, {72, 96, 220}};
+    for (const auto& c : corners)
+        EXPECT_NEAR(pixelAt(shown, c.x, c.y).r, 16 + c.grey * 219 / 255, 14) << "at " << c.x << "," << c.y;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MakePicture.h"
 #include "host/linux/camera/PreviewGeometry.h"
 
 using linuxhost::cropTurnNv21;
@@ -49,10 +50,67 @@ TEST(PreviewGeometry, TurnsTheWindowAQuarterAnticlockwiseInBothPlanes) {
         for (int c = 0; c < 6; ++c) y[r * stride + c] = uint8_t(10 * r + c);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) vu[r * stride + 2 * c] = uint8_t(100 + 10 * r + c), vu[r * stride + 2 * c + 1] = uint8_t(200 + 10 * r + c);
-    PreviewCrop crop{6, 4, 2, 0};
+    PreviewCrop crop{6, 4, 2, 0, 2, 4};
     std::vector<uint8_t> out(4 * 2 * 3 / 2);
     cropTurnNv21(y.data(), stride, vu.data(), stride, crop, 4, 2, out.data());
     const std::vector<uint8_t> want = {3, 13, 23, 33, 2, 12, 22, 32, // Y
                                        101, 201, 111, 211};           // V, U of the window's one chroma column
     EXPECT_EQ(out, want);
+}
+
+TEST(PreviewGeometry, ZoomStretchesTheMiddleOfTheWindowAndMirroringSwapsItsSides) {
+    // An 8 x 8 picture with Y = 10 * row + column and chroma V = 100 + 10 * row + column,
+    // U = V + 100, cut into a 4 x 4 frame.
+    const int stride = 8;
+    std::vector<uint8_t> y(stride * 8), vu(stride * 4);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) y[r * stride + c] = uint8_t(10 * r + c);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) vu[r * stride + 2 * c] = uint8_t(100 + 10 * r + c), vu[r * stride + 2 * c + 1] = uint8_t(200 + 10 * r + c);
+    const struct {
+        const char* what;
+        PreviewCrop crop;
+        std::vector<uint8_t> want;
+    } cases[] = {
+        {"zoom 2: each window pixel covers 2 x 2",
+         {8, 8, 2, 2, 2, 2, false},
+         {23, 23, 33, 33, 23, 23, 33, 33, 22, 22, 32, 32, 22, 22, 32, 32, 111, 211, 111, 211, 111, 211, 111, 211}},
+        {"zoom 2, mirrored",
+         {8, 8, 2, 2, 2, 2, true},
+         {22, 22, 32, 32, 22, 22, 32, 32, 23, 23, 33, 33, 23, 23, 33, 33, 111, 211, 111, 211, 111, 211, 111, 211}},
+        {"unzoomed, mirrored: the window's left column is the top row",
+         {8, 8, 2, 2, 4, 4, true},
+         {22, 32, 42, 52, 23, 33, 43, 53, 24, 34, 44, 54, 25, 35, 45, 55, 111, 211, 121, 221, 112, 212, 122, 222}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out(4 * 4 * 3 / 2);
+        cropTurnNv21(y.data(), stride, vu.data(), stride, c.crop, 4, 4, out.data());
+        EXPECT_EQ(out, c.want) << c.what;
+    }
+
+    // previewCrop centres the zoomed window; zoom 1 or less is the whole window.
+    const PreviewCrop zoomed = previewCrop(960, 1280, 1280, 960, 4, true);
+    EXPECT_EQ(zoomed.windowWidth, 240);
+    EXPECT_EQ(zoomed.windowHeight, 320);
+    EXPECT_EQ(zoomed.cropX, 360);
+    EXPECT_EQ(zoomed.cropY, 480);
+    EXPECT_TRUE(zoomed.mirror);
+    const PreviewCrop whole = previewCrop(1280, 960, 1280, 960, 0.5);
+    EXPECT_EQ(whole.windowWidth, 960);
+    EXPECT_EQ(whole.windowHeight, 1280);
+    EXPECT_EQ(whole.cropX, 374);
+}
+
+TEST(PreviewGeometry, ZoomCropKeepsTheMiddleOfAStill) {
+    eng::Image still = testing_support::makePicture(40, 30, [](int x, int y) {
+        return eng::Color4B{uint8_t(x), uint8_t(y), 0, 255};
+    });
+    const eng::Image cut = linuxhost::zoomCrop(still, 4);
+    ASSERT_EQ(cut.width, 10);
+    ASSERT_EQ(cut.height, 7);
+    EXPECT_EQ(cut.row(0)[0], 15); // x of the first column
+    EXPECT_EQ(cut.row(0)[1], 11); // y of the first row
+    EXPECT_EQ(cut.row(6)[4 * 9], 24);
+    EXPECT_EQ(cut.row(6)[4 * 9 + 1], 17);
+    EXPECT_EQ(linuxhost::zoomCrop(still, 1).pixels, still.pixels);
 }

@@ -44,6 +44,9 @@ public:
     virtual bool loops() const { return false; }
     // A sentence for the user when this source stands in for the one asked for; else empty.
     virtual std::string fallbackNotice() const { return {}; }
+    // Whether the source looks at the user, as a webcam does: its preview is then mirrored
+    // (CameraControl.h).
+    virtual bool facesUser() const { return false; }
 };
 
 // A camera GStreamer can open: what to call it, the element text that opens it (e.g.

@@ -282,7 +282,7 @@ bool HostCamera::play(int frameWidth, int frameHeight) {
     if (!ensureGstreamer(error_)) return false;
     if (!opened_ && !(opened_ = source_->open(error_))) return false;
     source_->fitPreview(frameWidth, frameHeight);
-    const PreviewCrop crop = previewCrop(source_->width(), source_->height(), frameWidth, frameHeight);
+    const PreviewCrop crop = previewCrop(source_->width(), source_->height(), frameWidth, frameHeight, zoom_, mirror_);
     uint64_t generation = 0;
     {
         std::lock_guard lock(mailbox_->mutex);
@@ -363,6 +363,15 @@ void HostCamera::halt() {
         mailbox_->newest.reset();
     }
     stopPipeline(pipeline_);
+}
+
+void HostCamera::setView(double zoom, bool mirror) {
+    zoom_ = zoom, mirror_ = mirror;
+    std::lock_guard lock(mailbox_->mutex);
+    if (!mailbox_->open) return;
+    // The scaled picture keeps its size, so the running pipeline's caps stay as they are.
+    mailbox_->crop = previewCrop(source_->width(), source_->height(), mailbox_->frameWidth, mailbox_->frameHeight,
+                                 zoom, mirror);
 }
 
 void HostCamera::capture() {

@@ -46,6 +46,9 @@ public:
     // camera is back or stop() is called. True while it waits, and already when the error
     // sink hears of the loss (a failed capture reaches the same sink with lost() false).
     bool lost() const { return lost_; }
+    // How the preview shows the source from the next frame on: the middle 1/zoom of the view
+    // (zoom at least 1) and whether it is mirrored. Kept across start and stop.
+    void setView(double zoom, bool mirror);
     // Takes a still; the picture (or the error) reaches its sink later, from the main queue.
     // A webcam's still pauses the preview and holds the main thread while the device opens
     // at its largest size and settles (a fraction of a second); the demo's, a video's and a
@@ -75,6 +78,8 @@ private:
     _GstElement* pipeline_ = nullptr;
     bool opened_ = false;
     bool lost_ = false;
+    double zoom_ = 1;
+    bool mirror_ = false;
     std::string error_;
 };
 

@@ -7,13 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/image/Image.h"
+
 namespace linuxhost {
 
 struct PreviewCrop {
     int scaledWidth = 0;  // the upright picture scaled to this size (both even) ...
     int scaledHeight = 0;
-    int cropX = 0;        // ... then frameHeight x frameWidth cut out at (cropX, cropY), both even
+    int cropX = 0;        // ... then a window cut out at (cropX, cropY), both even, ...
     int cropY = 0;
+    int windowWidth = 0;  // ... frameHeight x frameWidth, or that divided by the zoom (both even),
+    int windowHeight = 0; // and stretched back to frameHeight x frameWidth
+    bool mirror = false;  // the window shown as in a mirror (left and right exchanged)
 };
 
 // The decision: the user sees a frameHeight x frameWidth window (portrait for a landscape
@@ -23,11 +28,20 @@ struct PreviewCrop {
 // and the view is as wide as the frame allows: a source wider than the window loses equal
 // strips left and right, a taller one equal strips at the top and bottom. Sizes are in
 // pixels and all positive; frameWidth and frameHeight must be even (NV21 halves them).
-PreviewCrop previewCrop(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight);
+//
+// Zoom (at least 1) cuts the middle 1/zoom of that window in both directions, so the preview
+// magnifies around its centre; stills are cut the same way (zoomCrop).
+PreviewCrop previewCrop(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight, double zoom = 1,
+                        bool mirror = false);
+
+// The middle 1/zoom of a picture in both directions (zoom at least 1): what the zoomed preview
+// shows of it. A copy of the picture itself at zoom 1.
+eng::Image zoomCrop(const eng::Image& picture, double zoom);
 
 // Makes the frameWidth x frameHeight NV21 frame (Y plane, then interleaved V and U at half
-// resolution) from the scaled upright NV21 picture: cuts `crop`'s window and turns it a
-// quarter anticlockwise. Strides are the picture's bytes per row of each plane.
+// resolution) from the scaled upright NV21 picture: cuts `crop`'s window, stretches it to
+// frameHeight x frameWidth (nearest sample), mirrors it when asked and turns it a quarter
+// anticlockwise. Strides are the picture's bytes per row of each plane.
 void cropTurnNv21(const uint8_t* y, int yStride, const uint8_t* vu, int vuStride, const PreviewCrop& crop,
                   int frameWidth, int frameHeight, uint8_t* out);
 

@@ -47,6 +47,7 @@ public:
     int height() const override { return preview_.height; }
     std::string pipelineSource() const override { return deviceSourceText(camera_.element, preview_); }
     bool stillNeedsTheDevice() const override { return true; }
+    bool facesUser() const override { return true; } // a webcam looks at the user
     Still still() override {
         const CaptureMode mode = stillMode(modes_);
         return pullStill(deviceSourceText(camera_.element, mode), mode.width, mode.height, kSettleFrames);
