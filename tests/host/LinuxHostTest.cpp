@@ -80,7 +80,7 @@ TEST(LinuxHost, RegistersTheVersionAndTheRegionQuestion) {
     // The region is asked on every call, not fixed at registration.
     eng::Config::getInstance().set("privacy.consent_region", "true");
     EXPECT_TRUE((*region)());
-    // What the host does not implement yet stays missing.
+    // The snackbar is the host's notice (NoticeTest); the camera registers itself.
+    EXPECT_TRUE(registry.contains(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V"));
     EXPECT_FALSE(registry.contains(java::kCameraControl, "startCamera", "()V"));
-    EXPECT_FALSE(registry.contains(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V"));
 }

@@ -154,6 +154,7 @@ void Director::drawScene() {
     r.clear({0, 0, 0, 1});
     resetDrawOrder();
     if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
+    if (overlay_) overlay_->visit(r, Affine::identity(), 255, Color3B::white());
     r.flush();
     view_->present();
 }
@@ -242,7 +243,24 @@ void Director::runLoop() {
     }
 }
 
+Node* Director::getOverlay() {
+    if (!overlay_) {
+        overlay_ = Node::create();
+        overlay_->setName("overlay");
+        overlay_->setContentSize(getWinSize());
+        // Entered once, for good: its actions run in every frame from now on.
+        overlay_->onEnter();
+        overlay_->onEnterTransitionDidFinish();
+    }
+    return overlay_.get();
+}
+
 void Director::shutdown() {
+    if (overlay_) {
+        overlay_->onExit();
+        overlay_->cleanup();
+        overlay_.reset();
+    }
     if (running_) {
         running_->onExit();
         running_->cleanup();

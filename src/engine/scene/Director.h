@@ -61,6 +61,11 @@ public:
     void resume() { paused_ = false; }
     bool isPaused() const { return paused_; }
 
+    // A node drawn over whatever runs, scenes and transitions alike, and kept when scenes are
+    // replaced: the place for notices and flashes that belong to no screen. Its nodes run their
+    // actions and timers like a scene's. It takes no touches: put nothing touchable on it.
+    Node* getOverlay();
+
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actions_; }
     EventDispatcher& getEventDispatcher() { return events_; }
@@ -100,6 +105,7 @@ private:
 
     std::unique_ptr<GLView> view_;
     RefPtr<Scene> running_, next_;
+    RefPtr<Node> overlay_;
     double interval_ = 1.0 / 60;
     double carry_ = 0, totalTime_ = 0;
     unsigned long long frames_ = 0;

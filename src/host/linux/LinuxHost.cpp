@@ -8,6 +8,7 @@
 
 #include "engine/files/Config.h"
 #include "host/JavaRegistry.h"
+#include "host/linux/Notice.h"
 
 namespace linuxhost {
 
@@ -66,5 +67,7 @@ void registerLinuxHost() {
                                            [] { return std::to_string(ORV_VERSION_CODE); });
     registry.registerMethod<std::string()>(java::kUtils, "getVersionName", "()Ljava/lang/String;",
                                            [] { return std::string(ORV_VERSION_NAME); });
+    registry.registerMethod<void(std::string, int)>(java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V",
+                                                    [](std::string text, int ms) { linuxhost::showNotice(text, ms / 1000.f); });
     registry.registerMethod<bool()>(java::kCountryDetector, "isGDPRCountry", "()Z", [] { return linuxhost::isConsentRegion(); });
 }

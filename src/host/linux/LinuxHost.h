@@ -1,11 +1,12 @@
 #pragma once
-// What the Linux host answers of the phone's Java side. The picture store registers its own
-// methods (PictureStore.h); the others not registered here (the camera, sharing, the
-// snackbar) are missing, and their callers fall back on their defaults.
+// What the Linux host answers of the phone's Java side. The picture store and the camera
+// register their own methods (PictureStore.h, camera/CameraControl.h); the others not
+// registered here (sharing) are missing, and their callers fall back on their defaults.
 #include <string>
 
-// Registers Utils.getVersionCode and Utils.getVersionName (from the build) and
-// CountryDetector.isGDPRCountry in JavaRegistry.
+// Registers Utils.getVersionCode and Utils.getVersionName (from the build), Utils.showSnackbar
+// (a notice, Notice.h; its duration in milliseconds) and CountryDetector.isGDPRCountry in
+// JavaRegistry.
 void registerLinuxHost();
 
 namespace linuxhost {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GLFixture.h"
 #include "StartupFixture.h"
 #include "app/startup/ScriptCommands.h"
 #include "engine/harness/ScriptRunner.h"
@@ -8,6 +9,7 @@
 #include "storage/db/SqLiteManager.h"
 
 using namespace startup_test;
+using testing_support::GLTest;
 
 TEST_F(InstallationTest, ExpectSettingReadsTheCatalogueOnceItExists) {
     eng::ScriptRunner runner;
@@ -24,7 +26,8 @@ TEST_F(InstallationTest, ExpectSettingReadsTheCatalogueOnceItExists) {
     EXPECT_NE(runner.runLine("expect-setting versioncode").find("usage: expect-setting KEY VALUE"), std::string::npos);
 }
 
-TEST(ScriptCommands, ExpectCameraReadsWhatTheCameraWasTold) {
+TEST_F(GLTest, ExpectCameraReadsWhatTheCameraWasTold) {
+    testing_support::runScene(); // the camera tells the user things on the screen
     eng::Scheduler scheduler;
     linuxhost::CameraControl camera(linuxhost::makeCameraSource("demo"), scheduler);
     eng::ScriptRunner runner;

@@ -5,15 +5,19 @@
 #include <chrono>
 #include <vector>
 
+#include "GLFixture.h"
 #include "MakePicture.h"
 #include "TempDir.h"
 #include "engine/base/MainQueue.h"
 #include "engine/files/FileUtils.h"
+#include "engine/text/Label.h"
 #include "host/JavaRegistry.h"
+#include "host/linux/Notice.h"
 #include "host/linux/camera/CameraControl.h"
 
 using linuxhost::CameraControl;
 using linuxhost::CameraSource;
+using testing_support::GLTest;
 
 namespace {
 
@@ -189,7 +193,49 @@ TEST(CameraControl, FocusStartsAtOnceAndSucceedsAfterTheDelayUnlessTheCameraStop
     EXPECT_EQ(natives.focusResults.size(), 1u) << "a report after the stop would reach the next screen";
 }
 
-TEST(CameraControl, JavaMethodsAreAnsweredThroughTheRegistryUntilUnregistered) {
+// The text of the notice shown, or empty.
+std::string noticeShown() {
+    eng::Node* box = eng::Director::getInstance().getOverlay()->getChildByName(linuxhost::kNoticeName);
+    auto* label = box && !box->getChildren().empty() ? dynamic_cast<eng::Label*>(box->getChildren()[0].get()) : nullptr;
+    return label ? label->getString() : std::string();
+}
+
+TEST_F(GLTest, FlashLightsTheWindowAtCaptureAndTheUserHearsOfWhatFails) {
+    testing_support::runScene();
+    Natives natives;
+    eng::Director& director = eng::Director::getInstance();
+    eng::Node* overlay = director.getOverlay();
+    CameraControl control(linuxhost::makeCameraSource("demo"), director.getScheduler());
+    control.capturePicture();
+    EXPECT_EQ(overlay->getChildByName(linuxhost::kFlashName), nullptr) << "the flash is off";
+    control.setCameraFlash(true);
+    control.capturePicture();
+    EXPECT_NE(overlay->getChildByName(linuxhost::kFlashName), nullptr);
+    director.advance(1);
+    EXPECT_EQ(natives.pictures.size(), 2u) << "the flash does not hold the pictures back";
+
+    control.setCameraFacing(false);
+    EXPECT_EQ(noticeShown(), "");
+    control.setCameraFacing(true);
+    EXPECT_NE(noticeShown().find("one camera"), std::string::npos) << noticeShown();
+
+    // The demo standing in for a camera not found says so once; a camera that fails, each time.
+    CameraControl fallback(linuxhost::makeAutoSource({}), director.getScheduler());
+    fallback.startCamera();
+    EXPECT_NE(noticeShown().find("--camera"), std::string::npos) << noticeShown();
+    director.advance(5);
+    fallback.stopCamera();
+    fallback.startCamera();
+    EXPECT_EQ(noticeShown(), "");
+    fallback.stopCamera();
+    CameraControl broken(linuxhost::makeCameraSource("file:/nowhere/photo.jpg"), director.getScheduler());
+    broken.startCamera();
+    EXPECT_NE(noticeShown().find("/nowhere/photo.jpg"), std::string::npos) << noticeShown();
+    EXPECT_EQ(broken.lastError(), noticeShown());
+}
+
+TEST_F(GLTest, JavaMethodsAreAnsweredThroughTheRegistryUntilUnregistered) {
+    testing_support::runScene();
     Natives natives;
     eng::Scheduler scheduler;
     CameraControl control(linuxhost::makeCameraSource("demo"), scheduler);

@@ -4,12 +4,14 @@
 
 #include "engine/base/Log.h"
 #include "host/JavaRegistry.h"
+#include "host/linux/Notice.h"
 #include "host/linux/camera/PreviewGeometry.h"
 
 namespace linuxhost {
 
 namespace {
 constexpr const char* kFocusTimer = "camera_focus";
+constexpr float kNoticeSeconds = 3;
 } // namespace
 
 CameraControl::CameraControl(std::unique_ptr<CameraSource> source, eng::Scheduler& scheduler)
@@ -24,7 +26,9 @@ CameraControl::CameraControl(std::unique_ptr<CameraSource> source, eng::Schedule
 CameraControl::~CameraControl() { scheduler_.unscheduleAllForTarget(this); }
 
 void CameraControl::startCamera() {
-    if (!camera_.start(kFrameWidth, kFrameHeight)) reportError(camera_.error());
+    if (!camera_.start(kFrameWidth, kFrameHeight)) return reportError(camera_.error());
+    if (!fallbackTold_ && !source().fallbackNotice().empty()) showNotice(source().fallbackNotice(), kNoticeSeconds);
+    fallbackTold_ = true;
 }
 
 void CameraControl::stopCamera() {
@@ -33,7 +37,15 @@ void CameraControl::stopCamera() {
     scheduler_.unschedule(kFocusTimer, this);
 }
 
-void CameraControl::capturePicture() { camera_.capture(); }
+void CameraControl::capturePicture() {
+    if (flash_) flashWindow();
+    camera_.capture();
+}
+
+void CameraControl::setCameraFacing(bool front) {
+    // The screen asks for the front camera when the user wants the other one.
+    if (front) showNotice("Only one camera: the view stays on it", kNoticeSeconds);
+}
 
 void CameraControl::setCameraFocus(float x, float y) {
     (void)x, (void)y;
@@ -68,6 +80,7 @@ void CameraControl::deliverPicture(const eng::Image& picture) {
 void CameraControl::reportError(const std::string& error) {
     error_ = error;
     eng::log::error(error);
+    showNotice(error, kNoticeSeconds);
 }
 
 namespace {

@@ -17,9 +17,12 @@
 // itself, so the preview moves like a mirror, which is what people expect of a webcam; the
 // picture taken is never mirrored, so it shows the scene as others see it.
 //
-// Flash: webcams have none; the state is kept and reported. Focus: no source has auto-focus
+// Flash: webcams have none, so a flash that is on lights the window white as the picture is
+// taken (Notice.h), as phones do for their front camera. Focus: no source has auto-focus
 // controls, so a focus request starts focusing at once and reports success kFocusSeconds
 // later. Zoom: a centred crop of preview and picture alike, from 1x at 0 to kStrongestZoom at 1.
+// What the user should know comes as a notice: a camera that fails or goes away, the demo
+// standing in for a camera that was not found (once), and a request for the other camera.
 #include <memory>
 #include <string>
 
@@ -48,7 +51,7 @@ public:
     void capturePicture();
     void setCameraFlash(bool on) { flash_ = on; }
     bool getCameraFlash() const { return flash_; }
-    void setCameraFacing(bool front) { (void)front; }
+    void setCameraFacing(bool front);
     bool getCameraFacing() const { return false; }
     void setCameraFocus(float x, float y);
     void setCameraZoom(float amount);
@@ -73,6 +76,7 @@ private:
     HostCamera camera_;
     bool flash_ = false;
     bool dialog_ = false;
+    bool fallbackTold_ = false;
     float zoom_ = 0;
     std::string error_;
 };
