@@ -6,7 +6,9 @@
 // wait for the frame to be finished (glFinish). The camera is the host's demo source, 1280 x
 // 960 frames made by GStreamer on its own thread in real time; the bare loop uploads as many
 // frames as the screen received, spread evenly, so both do the same work but the screen's.
-//   ninja -C build bench_camera_preview && build/bench/bench_camera_preview [FRAMES]
+// With --window the same runs in a window (under Xvfb where there is no display), each frame
+// presented as the window's loop presents it.
+//   ninja -C build bench_camera_preview && build/bench/bench_camera_preview [--window] [FRAMES]
 #include <sched.h>
 #include <unistd.h>
 
@@ -134,6 +136,7 @@ Timing timeBareLoop(RenderFX& preview, const std::vector<uint8_t>& nv21, int fra
             glEnableVertexAttribArray(GLuint(colour));
         }
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        Director::getInstance().getOpenGLView()->present();
         glFinish();
     }
     const double wall = seconds(Clock::now() - start);
@@ -159,7 +162,12 @@ void warmUp(linuxhost::CameraControl& camera) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
+    bool window = false;
+    int frames = 600;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--window") window = true;
+        else frames = std::max(30, std::atoi(argv[i]));
+    }
     log::setQuiet(true);
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("orvelline-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
@@ -170,8 +178,9 @@ int main(int argc, char** argv) {
     ViewOptions options;
     options.width = 540, options.height = 960;
     std::string error;
-    std::unique_ptr<HeadlessView> view = HeadlessView::create(options, &error);
-    if (!view) fail("no headless GL: " + error);
+    std::unique_ptr<GLView> view =
+        window ? createWindowView(options, &error) : std::unique_ptr<GLView>(HeadlessView::create(options, &error));
+    if (!view) fail(std::string(window ? "no window: " : "no headless GL: ") + error);
     const ScreenFit fit = fitScreen({540, 960});
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, fit.policy);
     Director& d = Director::getInstance();
@@ -203,7 +212,8 @@ int main(int argc, char** argv) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     sched_getaffinity(0, sizeof allowed, &allowed);
-    std::printf("camera preview, %d frames each, headless 540 x 960, demo camera %d x %d, %d of %u cores\n", frames,
+    std::printf("camera preview, %d frames each, %s 540 x 960, demo camera %d x %d, %d of %u cores\n", frames,
+                window ? "window" : "headless",
                 linuxhost::CameraControl::kFrameWidth, linuxhost::CameraControl::kFrameHeight, CPU_COUNT(&allowed),
                 std::thread::hardware_concurrency());
     std::printf("%-12s %10s %10s %7s %9s %12s %12s\n", "FX", "screen fps", "bare fps", "ratio", "uploads",
