@@ -130,13 +130,6 @@ void RenderScene::listen() {
     number(events::kEditlayerContrastEvent, &RenderScene::onContrastSelected);
     text(events::kSaveDialogSizeEvent, &RenderScene::onSaveSelected);
     none(events::kImageDialogDismissEvent, &RenderScene::onSaveDismiss);
-    events.addKeyboardListener(
-        [this](KeyCode key, bool released) {
-            if (!released || key != KeyCode::Back) return;
-            RefPtr<RenderScene> keep(this);
-            closeScene("camera");
-        },
-        this);
 }
 
 void RenderScene::editButtonCallback() {
@@ -160,6 +153,18 @@ void RenderScene::onEnter() {
     working.id = kWorkingPreset;
     db.updateFavorite(working);
     saved_ = false;
+    // Before the nodes' listeners, which are asked topmost first: a panel or dialog over the
+    // screen (added at z-order 1) closes on the key itself, often at once, and the screen must
+    // see it there so as not to ask to leave under it as well.
+    backListener_ = Director::getInstance().getEventDispatcher().addKeyboardListenerWithFixedPriority(
+        [this](KeyCode key, bool released) {
+            if (!released || key != KeyCode::Back) return;
+            for (const auto& child : getChildren())
+                if (child->getLocalZOrder() >= 1) return;
+            RefPtr<RenderScene> keep(this);
+            closeScene("camera");
+        },
+        -1);
 }
 
 void RenderScene::onEnterTransitionDidFinish() {
@@ -203,6 +208,7 @@ void RenderScene::animationStopped() {
 }
 
 void RenderScene::onExit() {
+    Director::getInstance().getEventDispatcher().removeListener(backListener_);
     SqLiteManager::getInstance().deleteFavorite(kWorkingPreset);
     ImageManager::getInstance().resetTextures();
     Scene::onExit();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 class RenderManager;
@@ -107,6 +108,7 @@ private:
     int brightness_ = 0;
     int contrast_ = 100;
     bool saved_ = false;
+    eng::EventDispatcher::ListenerId backListener_ = 0; // the back key, while the screen is on stage
     bool saving_ = false;
     std::string pendingDestination_;
     eng::ui::Widget* imagePanel_ = nullptr;

@@ -1,5 +1,6 @@
 // The development screen: the working preset, the development animation, where border and
 // picture go, the effect changes and the saved flag, and leaving with or without asking.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -157,6 +158,27 @@ TEST_F(RenderSceneTest, EveryWayOutAsksUntilTheUserAgreesToLeave) {
         run(c.action);
         run("tap text_cancel"); // leave
         EXPECT_EQ(running(), c.destination) << c.action;
+    }
+}
+
+TEST_F(RenderSceneTest, TheBackKeyClosesAPanelOrDialogOverTheScreenWithoutAskingToLeave) {
+    for (const char* opener : {"tap button_edit", "tap button_save"}) {
+        open();
+        run(opener);
+        run("wait 0.5");
+        run("back");
+        EXPECT_FALSE(showing<ImageNotSavedDialog>()) << opener;
+        run("wait 1");
+        EXPECT_TRUE(std::none_of(scene->getChildren().begin(), scene->getChildren().end(),
+                                 [](const auto& c) { return c->getLocalZOrder() >= 1; }))
+            << opener << ": closed";
+        run("back"); // with nothing over it, the screen asks as before
+        EXPECT_TRUE(showing<ImageNotSavedDialog>()) << opener;
+        run("back");
+        EXPECT_LE(std::count_if(scene->getChildren().begin(), scene->getChildren().end(),
+                                [](const auto& c) { return dynamic_cast<ImageNotSavedDialog*>(c.get()) != nullptr; }),
+                  1)
+            << opener << ": the key does not ask twice";
     }
 }
 
