@@ -9,10 +9,11 @@
 
 namespace testing_support {
 
-ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost) {
+ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost,
+                           const std::string& prefix) {
     // timeout(1) exits 124 when it had to stop the program.
     const std::string bound = secondsAtMost > 0 ? "timeout -k 5 " + std::to_string(secondsAtMost) + " " : "";
-    const std::string cmd = bound + "'" + buildDir() + program + "' " + arguments + " 2>&1";
+    const std::string cmd = prefix + bound + "'" + buildDir() + program + "' " + arguments + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
@@ -23,8 +24,8 @@ ProgramRun runBuiltProgram(const std::string& program, const std::string& argume
     return r;
 }
 
-ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost) {
-    return runBuiltProgram("orvelline", arguments, secondsAtMost);
+ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost, const std::string& prefix) {
+    return runBuiltProgram("orvelline", arguments, secondsAtMost, prefix);
 }
 
 ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script) {

@@ -14,8 +14,10 @@ struct ProgramRun {
 
 // `arguments` is a shell command-line fragment (quote paths that may hold blanks). With
 // `secondsAtMost`, a run that would hang is killed then, so that the test fails instead.
-ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost = 0);
-ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost = 0);
+// `prefix` goes before the whole command: variables, or a program that runs it (as another user).
+ProgramRun runOrvelline(const std::string& arguments, int secondsAtMost = 0, const std::string& prefix = "");
+ProgramRun runBuiltProgram(const std::string& program, const std::string& arguments, int secondsAtMost = 0,
+                           const std::string& prefix = "");
 
 // Writes `script` to scriptPath and runs it headless on the data directory dataDir.
 ProgramRun runHeadlessScript(const std::string& dataDir, const std::string& scriptPath, const std::string& script);

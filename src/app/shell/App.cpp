@@ -110,6 +110,7 @@ int runApplication(const std::vector<std::string>& args) {
             return std::string();
         });
         addCameraCommands(runner, camera);
+        addPictureCommands(runner);
         if (!runner.runFile(o.script)) {
             std::fprintf(stderr, "%s\n", runner.error().c_str());
             status = 1;

@@ -1,12 +1,19 @@
 #include "app/startup/ScriptCommands.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <fnmatch.h>
 
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/services/Utils.h"
 #include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
+#include "engine/scene/Director.h"
 #include "host/linux/camera/CameraControl.h"
 #include "storage/db/SqLiteManager.h"
+#include "storage/files/FileManager.h"
 
 void addSettingCommands(eng::ScriptRunner& runner) {
     runner.addCommand("expect-setting", [](const std::vector<std::string>& args, const std::string&) {
@@ -20,7 +27,50 @@ void addSettingCommands(eng::ScriptRunner& runner) {
     });
 }
 
-void addCameraCommands(eng::ScriptRunner& runner, const linuxhost::CameraControl& camera) {
+void addPictureCommands(eng::ScriptRunner& runner) {
+    runner.addCommand("expect-picture-keys", [](const std::vector<std::string>& args, const std::string&) {
+        if (args.size() != 2) return std::string("usage: expect-picture-keys NAME PRESET");
+        // The name comes from the clock, so a script names it with a pattern; one picture must match.
+        const std::string finals = FileManager::getInstance().getPicturePath() + "final/";
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(finals, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::filesystem::path& file = it->path();
+            if (file.extension() == ".jpg" && fnmatch(args[0].c_str(), file.stem().c_str(), FNM_PERIOD) == 0)
+                names.push_back(file.stem().string());
+        }
+        if (names.size() != 1)
+            return std::to_string(names.size()) + " pictures in " + finals + " are called " + args[0] + ", not one";
+        SqLiteManager& db = SqLiteManager::getInstance();
+        Favorite preset;
+        Film film;
+        Fx fx;
+        Border border;
+        if (!db.getFavoriteByID(preset, args[1]) || !db.getFilmByID(film, preset.film) || !db.getFXByID(fx, preset.fx) ||
+            !db.getBorderByID(border, preset.border))
+            return "no preset \"" + args[1] + "\" with its film, FX and border in the catalogue";
+        // The picture store's answer: date, width, height, then the film's, FX's and border's keys.
+        const std::vector<std::string> info = Utils::infoImage(names[0]);
+        const std::string want = film.key + "|" + fx.key + "|" + border.key;
+        const std::string have = info.size() == 6 ? info[3] + "|" + info[4] + "|" + info[5] : "nothing";
+        if (have == want) return std::string();
+        return names[0] + " reads " + have + ", not the preset's " + want;
+    });
+}
+
+void addCameraCommands(eng::ScriptRunner& runner, linuxhost::CameraControl& camera) {
+    // The camera's frames come in real time from its own thread, while a script's clock is
+    // stepped far faster: a script that wants the live preview on screen waits for it here.
+    runner.addCommand("wait-camera", [&camera](const std::vector<std::string>& args, const std::string&) {
+        if (!args.empty()) return std::string("usage: wait-camera");
+        if (!camera.running()) return std::string("the camera is not running");
+        const linuxhost::HostCamera& host = camera.camera();
+        if (!host.waitForFramesMade(host.framesMade() + 1, std::chrono::seconds(10)))
+            return std::string("the camera made no frame in 10 s");
+        eng::Director& d = eng::Director::getInstance();
+        d.advance(d.getAnimationInterval());
+        return std::string();
+    });
     runner.addCommand("expect-camera", [&camera](const std::vector<std::string>& args, const std::string&) {
         const std::string usage = "usage: expect-camera running|flash|facing|zoom|source VALUE";
         if (args.size() != 2) return usage;

@@ -1,6 +1,11 @@
 #include "engine/harness/ScriptRunner.h"
 
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +13,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace eng {
 namespace {
@@ -17,6 +23,23 @@ void collect(Node* node, const std::string& name, std::vector<Node*>& out) {
         if (c->getName() == name) out.push_back(c.get());
         collect(c.get(), name, out);
     }
+}
+
+// The files below the writable directory that PATH names: "*" and "?" match within the last
+// part, so that a script finds a file named from the clock. Empty when the path climbs out.
+std::vector<std::string> filesMatching(const std::string& path, std::string& error) {
+    if (path.find("..") != std::string::npos || path.empty() || path[0] == '/') {
+        error = "a path below the writable directory";
+        return {};
+    }
+    const std::filesystem::path full = FileUtils::getInstance().getWritablePath() + path;
+    const std::string pattern = full.filename().string();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && fnmatch(pattern.c_str(), it->path().filename().c_str(), FNM_PERIOD) == 0)
+            found.push_back(it->path().string());
+    return found;
 }
 
 bool parseFloat(const std::string& s, float& out) {
@@ -52,15 +75,17 @@ std::string num(float v) {
     return buf;
 }
 
+// The node's rectangle in design points (origin bottom left).
+Rect worldRect(Node* n) {
+    Affine t = n->getNodeToWorldTransform();
+    Size s = n->getContentSize();
+    Vec2 a = t.apply({0, 0}), b = t.apply({s.width, s.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
 void dumpNode(Node* n, std::ostringstream& o, int depth) {
     std::string pad(size_t(depth) * 2, ' ');
-    Rect world;
-    {
-        Affine t = n->getNodeToWorldTransform();
-        Size s = n->getContentSize();
-        Vec2 a = t.apply({0, 0}), b = t.apply({s.width, s.height});
-        world = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-    }
+    const Rect world = worldRect(n);
     o << pad << "{\"type\": \"" << n->getTypeName() << "\", \"name\": \"" << jsonEscape(n->getName())
       << "\", \"visible\": " << (n->isVisible() ? "true" : "false") << ", \"position\": [" << num(n->getPosition().x)
       << ", " << num(n->getPosition().y) << "], \"size\": [" << num(n->getContentSize().width) << ", "
@@ -238,9 +263,31 @@ ScriptRunner::ScriptRunner() {
         oneFrame();
         return std::string();
     });
-    addCommand("screenshot", [need](auto& a, auto&) {
-        if (auto e = need(a, 1, "screenshot FILE"); !e.empty()) return e;
+    addCommand("screenshot", [nodeAt](auto& a, auto&) {
+        if (a.size() != 1 && a.size() != 2) return std::string("usage: screenshot FILE [PATH]");
         Image img = Director::getInstance().captureScreen();
+        if (a.size() == 2) {
+            // Only the node's rectangle, so that a script can tell whether one picture changed
+            // while everything around it stays.
+            Node* n = nullptr;
+            if (auto e = nodeAt(a[1], n); !e.empty()) return e;
+            GLView* v = Director::getInstance().getOpenGLView();
+            const Rect r = worldRect(n);
+            const float scale = v->getScale();
+            const int left = std::clamp(int(std::lround(r.origin.x * scale)), 0, img.width);
+            const int right = std::clamp(int(std::lround((r.origin.x + r.size.width) * scale)), 0, img.width);
+            const int top = std::clamp(int(std::lround(img.height - (r.origin.y + r.size.height) * scale)), 0, img.height);
+            const int bottom = std::clamp(int(std::lround(img.height - r.origin.y * scale)), 0, img.height);
+            if (right <= left || bottom <= top) return "\"" + a[1] + "\" is outside the frame";
+            Image part;
+            part.width = right - left;
+            part.height = bottom - top;
+            part.format = img.format;
+            const size_t pixel = size_t(bytesPerPixel(img.format));
+            for (int y = top; y < bottom; ++y)
+                part.pixels.insert(part.pixels.end(), img.row(y) + left * pixel, img.row(y) + right * pixel);
+            img = std::move(part);
+        }
         Bytes png = encodePNG(img);
         if (png.empty() || !writeFileAtomically(a[0], png))
             return "cannot write the screenshot to " + a[0];
@@ -288,10 +335,28 @@ ScriptRunner::ScriptRunner() {
     });
     addCommand("expect-file", [need](auto& a, auto&) {
         if (auto e = need(a, 1, "expect-file PATH"); !e.empty()) return e;
-        if (a[0].find("..") != std::string::npos || (!a[0].empty() && a[0][0] == '/'))
-            return std::string("expect-file takes a path below the writable directory");
-        std::string full = FileUtils::getInstance().getWritablePath() + a[0];
-        return FileUtils::getInstance().isFileExist(full) ? std::string() : "no file " + full;
+        std::string error;
+        const std::vector<std::string> found = filesMatching(a[0], error);
+        if (!error.empty()) return "expect-file takes " + error;
+        return found.empty() ? "no file " + FileUtils::getInstance().getWritablePath() + a[0] : std::string();
+    });
+    addCommand("expect-no-file", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "expect-no-file PATH"); !e.empty()) return e;
+        std::string error;
+        const std::vector<std::string> found = filesMatching(a[0], error);
+        if (!error.empty()) return "expect-no-file takes " + error;
+        return found.empty() ? std::string() : "there is a file " + found.front();
+    });
+    addCommand("expect-picture", [need, nodeAt](auto& a, auto&) {
+        if (auto e = need(a, 2, "expect-picture PATH FRAME"); !e.empty()) return e;
+        Node* n = nullptr;
+        if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        const SpriteFrame* want = SpriteFrameCache::getInstance().getSpriteFrame(a[1]);
+        if (!want) return "no sprite frame \"" + a[1] + "\" is loaded";
+        SpriteFrame have;
+        if (!n->getShownFrame(have)) return "\"" + a[0] + "\" shows no picture";
+        if (have.texture == want->texture && have.rect == want->rect) return std::string();
+        return "\"" + a[0] + "\" shows another picture than " + a[1];
     });
 }
 

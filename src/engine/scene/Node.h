@@ -16,6 +16,7 @@ namespace eng {
 class Renderer;
 class Action;
 class Scene;
+struct SpriteFrame;
 
 class Node : public Ref {
 public:
@@ -116,6 +117,8 @@ public:
     // For scripted runs: a type name and an optional text.
     virtual const char* getTypeName() const { return "Node"; }
     virtual std::string getDescriptionText() const { return {}; }
+    // The picture the node shows, for scripts that ask which one it is; false when it shows none.
+    virtual bool getShownFrame(SpriteFrame&) const { return false; }
 
 protected:
     Node();

@@ -75,6 +75,10 @@ public:
 
     void draw(Renderer& renderer, const Affine& transform, Color4B color) override;
     const char* getTypeName() const override { return "Sprite"; }
+    bool getShownFrame(SpriteFrame& out) const override {
+        out = {texture_, rect_};
+        return texture_ != nullptr;
+    }
 
 protected:
     Sprite();

@@ -47,6 +47,10 @@ public:
 
     void draw(Renderer& renderer, const Affine& transform, Color4B color) override;
     const char* getTypeName() const override { return "Button"; }
+    bool getShownFrame(SpriteFrame& out) const override {
+        out = normal_.getFrame();
+        return !normal_.empty();
+    }
     std::string getDescriptionText() const override { return getTitleText(); }
 
 protected:

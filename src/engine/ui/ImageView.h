@@ -28,6 +28,10 @@ public:
 
     void draw(Renderer& renderer, const Affine& transform, Color4B color) override;
     const char* getTypeName() const override { return "ImageView"; }
+    bool getShownFrame(SpriteFrame& out) const override {
+        out = picture_.getFrame();
+        return !picture_.empty();
+    }
 
 protected:
     ImageView();

@@ -59,6 +59,12 @@ TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
         {"expect-file data/none.db\n", "no file"},
         {"wait soon\n", "not a number of seconds"},
         {"wait 1\nback\nwait 0.1\n", "script.txt:3: wait 0.1\n  the application has ended"},
+        {"wait 1\nexpect-picture button_flash button_flash_down.png\n", "shows another picture than button_flash_down.png"},
+        {"wait 1\nexpect-picture button_flash no_such.png\n", "no sprite frame \"no_such.png\" is loaded"},
+        {"wait 1\nexpect-no-file data/*.db\n", "there is a file"},
+        {"wait 1\nexpect-file pictures/final/IMG_*.jpg\n", "no file"},
+        {"wait 1\nexpect-picture-keys IMG_* tmp\n", "0 pictures in"},
+        {"wait 1\nscreenshot x.png nothing_here\n", "no node at \"nothing_here\""},
     };
     for (const Case& c : cases) {
         testing_support::TempDir dir;
