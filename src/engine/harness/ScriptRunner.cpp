@@ -288,8 +288,10 @@ ScriptRunner::ScriptRunner() {
                 part.pixels.insert(part.pixels.end(), img.row(y) + left * pixel, img.row(y) + right * pixel);
             img = std::move(part);
         }
-        Bytes png = encodePNG(img);
-        if (png.empty() || !writeFileAtomically(a[0], png))
+        // PNG, or JPEG for a name ending in ".jpg" (pictures for the documentation).
+        const bool jpeg = a[0].size() > 4 && a[0].compare(a[0].size() - 4, 4, ".jpg") == 0;
+        Bytes encoded = jpeg ? encodeJPEG(img, 90) : encodePNG(img);
+        if (encoded.empty() || !writeFileAtomically(a[0], encoded))
             return "cannot write the screenshot to " + a[0];
         return std::string();
     });

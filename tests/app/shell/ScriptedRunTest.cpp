@@ -29,6 +29,8 @@ TEST(ScriptedRun, OpensOnTheCameraScreenAndDrivesItThroughTheRealInputPath) {
                            "expect-visible image_pic/renderfx\n"
                            "tap-at 810 384\n"
                            "screenshot " + dir.path() + "shot.png\n"
+                           "screenshot " + dir.path() + "shot.jpg\n"
+                           "screenshot " + dir.path() + "shutter.png button_shoot\n"
                            "dump " + dir.path() + "scene.json\n"
                            "# nothing is being saved: the wait ends at once\n"
                            "wait-saved\n"
@@ -40,6 +42,17 @@ TEST(ScriptedRun, OpensOnTheCameraScreenAndDrivesItThroughTheRealInputPath) {
     char sig[8] = {};
     shot.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::ifstream jpeg(dir / "shot.jpg", std::ios::binary);
+    unsigned char soi[2] = {};
+    jpeg.read(reinterpret_cast<char*>(soi), 2);
+    EXPECT_TRUE(soi[0] == 0xFF && soi[1] == 0xD8) << "a .jpg shot is a JPEG";
+    // The shutter's shot is its 240-point square in the design, half that in the window's pixels.
+    std::ifstream part(dir / "shutter.png", std::ios::binary);
+    unsigned char header[24] = {};
+    part.read(reinterpret_cast<char*>(header), 24);
+    const auto word = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    EXPECT_EQ(word(16), 120);
+    EXPECT_EQ(word(20), 120);
     std::ifstream dump(dir / "scene.json");
     std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
     EXPECT_NE(json.find("\"name\": \"button_shoot\""), std::string::npos);
