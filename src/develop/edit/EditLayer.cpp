@@ -140,12 +140,17 @@ void EditLayer::wireSlider(ui::Slider* slider, ui::ImageView* mark, const char* 
         }
         if (type != ui::SliderEventType::PercentChanged) return;
         const int percent = s->getPercent();
-        // The mark rides above the thumb: both measure from the slider's centre (anchor 0.5).
-        const float width = s->getContentSize().width;
-        mark->setPosition({s->getPosition().x - width * 0.5f + width * float(percent) / 100.f, mark->getPosition().y});
+        placeMark(*s, *mark);
         RefPtr<EditLayer> keep(this);
         dispatcher().dispatchCustomEvent(event, events::numberPayload(percent + offset));
     });
+}
+
+// The mark rides above the thumb: both measure from the slider's centre (anchor 0.5).
+void EditLayer::placeMark(const ui::Slider& slider, ui::ImageView& mark) {
+    const float width = slider.getContentSize().width;
+    mark.setPosition({slider.getPosition().x - width * 0.5f + width * float(slider.getPercent()) / 100.f,
+                      mark.getPosition().y});
 }
 
 void EditLayer::loadTexts() {
@@ -160,6 +165,9 @@ void EditLayer::loadTexts() {
 void EditLayer::setControls(int brightness, int contrast) {
     brightness_->setPercent(brightness + 50);
     contrast_->setPercent(contrast - 50);
+    // The marks follow, or a panel opened again after a change would point at the old values.
+    placeMark(*brightness_, *brightnessMark_);
+    placeMark(*contrast_, *contrastMark_);
 }
 
 void EditLayer::closeLayer(Node*) {

@@ -35,8 +35,8 @@ public:
     // its widgets is missing. The caller adds it at z-order 1 and then calls setControls.
     static eng::RefPtr<EditLayer> create();
 
-    // Puts the sliders at brightness + 50 and contrast - 50 percent. Sends nothing and leaves
-    // the value marks where they are.
+    // Puts the sliders at brightness + 50 and contrast - 50 percent, their value marks above
+    // the thumbs. Sends nothing.
     void setControls(int brightness, int contrast);
     // Plays the out animation and leaves the parent at its frame 45; later calls do nothing.
     void closeLayer(eng::Node* sender = nullptr);
@@ -50,6 +50,7 @@ private:
     bool findWidgets(eng::Node* root);
     void wireTab(eng::ui::Button* tab, void (EditLayer::*action)());
     void wireSlider(eng::ui::Slider* slider, eng::ui::ImageView* mark, const char* event, int offset);
+    static void placeMark(const eng::ui::Slider& slider, eng::ui::ImageView& mark);
     void loadTexts();
 
     void filmButtonCallback();

@@ -286,6 +286,13 @@ TEST_F(EditLayerTest, SlidersSendTheirValuesAndTheirMarksFollowTheThumb) {
     EXPECT_EQ(brightness->getPercent(), 30);
     EXPECT_EQ(contrast->getPercent(), 80);
     EXPECT_TRUE(heard.empty());
+    // A panel opened again after a change shows its marks over the thumbs, not at the middle.
+    for (auto [slider, mark] : {std::pair{brightness, "image_slider_brightness"}, std::pair{contrast, "image_slider_contrast"}}) {
+        const float width = slider->getContentSize().width;
+        EXPECT_NEAR(widget(mark)->getPosition().x,
+                    slider->getPosition().x - width / 2 + width * slider->getPercent() / 100, 0.01)
+            << mark;
+    }
     run("tap button_edit");
     EXPECT_EQ(widget<ui::Text>("text_brightness")->getString(), "Helligkeit");
     EXPECT_EQ(widget<ui::Text>("text_contrast")->getString(), "Kontrast");
