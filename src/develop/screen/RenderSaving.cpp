@@ -50,7 +50,10 @@ void RenderScene::onSaveSelected(const std::string& size) {
     };
     runAction(Sequence::create({
         DelayTime::create(0.2f), progress(16),
-        wait(), step([this, size, composed] { *composed = renderImage(size); }),
+        wait(), step([this, size, composed] {
+            changesSaved_ = changes_;
+            *composed = renderImage(size);
+        }),
         wait(), progress(33),
         wait(), write("final"),
         wait(), progress(66),
@@ -139,7 +142,7 @@ void RenderScene::awaitSaveOutcome(const std::string& name) {
 void RenderScene::finishSave(bool written) {
     saving_ = false;
     if (written) {
-        saved_ = true;
+        saved_ = changes_ == changesSaved_;
         return;
     }
     if (RefPtr<AlertDialogERROR> notice = AlertDialogERROR::create()) {

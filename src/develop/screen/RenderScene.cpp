@@ -254,19 +254,19 @@ void RenderScene::applyBorder(const std::string& key) {
 
 void RenderScene::onFilmSelected(const std::string& key) {
     FXManager::getInstance().onFilmChanged(*pipe_, key);
-    saved_ = false;
+    markChanged();
 }
 
 void RenderScene::onFXSelected(const std::string& key) {
     FXManager::getInstance().onFXChanged(*pipe_, key);
     reapplySliders();
-    saved_ = false;
+    markChanged();
 }
 
 void RenderScene::onBorderSelected(const std::string& key) {
     applyBorder(key);
     reapplySliders();
-    saved_ = false;
+    markChanged();
 }
 
 void RenderScene::onPresetSelected() {
@@ -284,13 +284,13 @@ void RenderScene::onPresetSelected() {
 void RenderScene::onBrightnessSelected(int brightness) {
     brightness_ = brightness;
     FXManager::getInstance().onBrightnessChanged(*pipe_, brightness);
-    saved_ = false;
+    markChanged();
 }
 
 void RenderScene::onContrastSelected(int contrast) {
     contrast_ = contrast;
     FXManager::getInstance().onContrastChanged(*pipe_, contrast);
-    saved_ = false;
+    markChanged();
 }
 
 // --- leaving
@@ -303,6 +303,11 @@ void RenderScene::closeScene(const std::string& destination) {
     }
     if (destination == "camera") screens::replaceWith(screens::Screen::Camera);
     else if (destination == "gallery") screens::replaceWith(screens::Screen::Gallery);
+}
+
+void RenderScene::markChanged() {
+    saved_ = false;
+    ++changes_;
 }
 
 void RenderScene::onSaveDismiss() {

@@ -101,6 +101,8 @@ private:
     // Saving's end: the saved flag from what the Java side wrote (RenderSaving.cpp).
     void awaitSaveOutcome(const std::string& name);
     void finishSave(bool written);
+    // The picture now looks other than when it was last saved.
+    void markChanged();
 
     std::unique_ptr<RenderManager> pipe_;
     eng::RefPtr<eng::Sprite> picture_;
@@ -110,6 +112,11 @@ private:
     bool saved_ = false;
     eng::EventDispatcher::ListenerId backListener_ = 0; // the back key, while the screen is on stage
     bool saving_ = false;
+    // Changes made so far, and their count when the running save composed its picture: the
+    // writing can end after the progress dialog has gone, and a change made meanwhile is not
+    // in the saved picture.
+    unsigned changes_ = 0;
+    unsigned changesSaved_ = 0;
     std::string pendingDestination_;
     eng::ui::Widget* imagePanel_ = nullptr;
     eng::ui::Widget* blackCover_ = nullptr;

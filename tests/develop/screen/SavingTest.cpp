@@ -22,6 +22,7 @@
 #include "engine/layout/NodeLookup.h"
 #include "fx/host/FXManager.h"
 #include "fx/render/ImageManager.h"
+#include "host/JavaRegistry.h"
 #include "storage/db/SqLiteManager.h"
 #include "ui/dialogs/Dialogs.h"
 
@@ -181,6 +182,34 @@ TEST_F(SavingTest, AChangeAfterSavingAsksAgainButAPresetChoiceDoesNot) {
         EXPECT_EQ(showing<ImageNotSavedDialog>(), c.asks) << c.event;
         EXPECT_EQ(running(), c.asks ? "RenderScene" : "CameraStandIn") << c.event;
     }
+}
+
+// The writing can end after the progress dialog has gone; a change made in between is not in
+// the saved picture, so the screen must still ask on leaving.
+TEST_F(SavingTest, AChangeWhileTheFilesAreStillBeingWrittenKeepsThePictureUnsaved) {
+    open();
+    // The store reports its writing as still running until the test lets it answer.
+    bool held = true;
+    JavaRegistry& registry = JavaRegistry::getInstance();
+    const auto* real = registry.find<std::string(std::string)>(java::kUtils, "getSaveState",
+                                                                "(Ljava/lang/String;)Ljava/lang/String;");
+    ASSERT_NE(real, nullptr);
+    const std::function<std::string(std::string)> answer = *real;
+    registry.registerMethod<std::string(std::string)>(
+        java::kUtils, "getSaveState", "(Ljava/lang/String;)Ljava/lang/String;",
+        [&held, answer](std::string name) { return held ? std::string(Utils::kSaving) : answer(name); });
+    saveAt("button_small");
+    ASSERT_EQ(progress(), nullptr);
+    ASSERT_TRUE(scene->isSaving());
+    Director::getInstance().getEventDispatcher().dispatchCustomEvent(events::kEditlayerFilmSelectedEvent,
+                                                                     events::textPayload("warm"));
+    held = false;
+    advance(0.1);
+    EXPECT_FALSE(scene->isSaving());
+    EXPECT_TRUE(fs::exists(pictures() + "final/" + kName + ".jpg"));
+    EXPECT_FALSE(scene->isSaved());
+    run("tap button_camera");
+    EXPECT_TRUE(showing<ImageNotSavedDialog>());
 }
 
 TEST_F(SavingTest, TheSizeDialogClosesWithoutAWord) {
