@@ -14,6 +14,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Widget.h"
 
 namespace eng {
 namespace {
@@ -127,6 +128,19 @@ void sendTouch(InputEvent::Type type, Vec2 design) {
     d.handleInput(e);
 }
 
+// A node that a clipping parent has scrolled or cut out of view cannot be touched: a tap at its
+// centre would land on whatever is there, and the script would go on as though it had touched
+// the node. Empty when the centre is in view.
+std::string outOfView(const std::string& path, Node* n) {
+    const Vec2 centre = centreOf(n);
+    for (const Node* p = n->getParent(); p; p = p->getParent()) {
+        auto* clip = dynamic_cast<const ui::Widget*>(p);
+        if (clip && clip->clipsChildren() && !clip->containsWorldPoint(centre))
+            return "\"" + path + "\" is out of view: its centre is outside a parent that clips it";
+    }
+    return {};
+}
+
 void oneFrame() { Director::getInstance().advance(Director::getInstance().getAnimationInterval()); }
 
 } // namespace
@@ -203,6 +217,7 @@ ScriptRunner::ScriptRunner() {
             if (auto e = need(a, 1, usage); !e.empty()) return e;
             Node* n = nullptr;
             if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+            if (auto e = outOfView(a[0], n); !e.empty()) return e;
             Vec2 p = centreOf(n);
             if (press) {
                 sendTouch(InputEvent::Type::TouchBegan, p);
@@ -232,6 +247,7 @@ ScriptRunner::ScriptRunner() {
         if (auto e = need(a, 3, "drag PATH X Y"); !e.empty()) return e;
         Node* n = nullptr;
         if (auto e = nodeAt(a[0], n); !e.empty()) return e;
+        if (auto e = outOfView(a[0], n); !e.empty()) return e;
         Vec2 to;
         if (!parseFloat(a[1], to.x) || !parseFloat(a[2], to.y)) return std::string("not a point: ") + a[1] + " " + a[2];
         Vec2 from = centreOf(n);

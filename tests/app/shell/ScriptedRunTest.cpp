@@ -78,6 +78,9 @@ TEST(ScriptedRun, FailuresNameTheLineAndExitNonZero) {
         {"wait 1\nexpect-file pictures/final/IMG_*.jpg\n", "no file"},
         {"wait 1\nexpect-picture-keys IMG_* tmp\n", "0 pictures in"},
         {"wait 1\nscreenshot x.png nothing_here\n", "no node at \"nothing_here\""},
+        // The last preset of the edit panel's list lies beyond its right edge until scrolled to.
+        {"wait 1\ntap button_shoot\nwait 3\ntap button_edit\nwait 0.5\ntap \"Steel Blue\"\n",
+         "\"Steel Blue\" is out of view: its centre is outside a parent that clips it"},
     };
     for (const Case& c : cases) {
         testing_support::TempDir dir;
