@@ -6,9 +6,7 @@ BorderPlacement placeBorder(eng::Size panel, eng::Size border) {
     BorderPlacement placed;
     placed.position = {panel.width / 2, panel.height / 2};
     if (border.width <= 0 || border.height <= 0) return placed;
-    const float scale = border.width <= border.height
-                            ? panel.width / border.width
-                            : std::min(panel.width / border.width, panel.height / border.height);
+    const float scale = std::min(panel.width / border.width, panel.height / border.height);
     placed.size = {border.width * scale, border.height * scale};
     return placed;
 }

@@ -8,9 +8,9 @@ struct BorderPlacement {
     eng::Vec2 position; // of its centre (anchor 0.5, 0.5)
 };
 
-// A border not wider than tall is made exactly as wide as the panel. A wider one is fitted
-// whole inside the panel: a landscape print shown by its width alone could leave the panel at
-// the top and bottom of a short panel. Either way it is centred.
+// The border is as large as fits whole inside the panel, centred: as wide as the panel unless
+// that would make it taller than the panel. A tall narrow print (the mini border) shown by
+// its width alone reached over the buttons above and below the panel.
 BorderPlacement placeBorder(eng::Size panel, eng::Size border);
 
 // The picture fills the border's window: `window` is the border window as fractions of the

@@ -48,7 +48,7 @@ TEST(Placement, BordersAndPicturesFollowThePanelAndTheWindow) {
     };
     const Case borders[] = {
         {"portrait: as wide as the panel", {800, 1400}, {1000, 1500}, {800, 1200}},
-        {"portrait taller than the panel still takes its width", {800, 1000}, {1000, 1500}, {800, 1200}},
+        {"portrait taller than the panel: by its height, whole", {800, 1000}, {1000, 1500}, {1000 * 1000.f / 1500, 1000}},
         {"square counts as portrait", {800, 1400}, {500, 500}, {800, 800}},
         {"landscape in a tall panel: by its width", {800, 1400}, {1500, 1000}, {800, 1000 * 800.f / 1500}},
         {"landscape in a short panel: by its height, whole", {800, 200}, {1500, 1000}, {300, 200}},
