@@ -27,12 +27,12 @@
 
 #include "engine/files/AtomicWrite.h"
 #include "engine/gl/GLView.h"
+#include "engine/image/PaintedScene.h"
 #include "engine/scene/Director.h"
 #include "fx/host/FXManager.h"
 #include "fxlook/Develop.h"
 #include "fxlook/Pictures.h"
 #include "fxlook/Workspace.h"
-#include "lutgen/Scene.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ int develop(const Options& o) {
     const std::string& input = o.positional[1];
     eng::Image photo;
     if (input == "@scene")
-        photo = lutgen::paintScene(900, 1200);
+        photo = eng::paintScene(900, 1200);
     else if (!readPicture(input, photo))
         return 1;
     photo = printPicture(photo, o.size);
@@ -171,7 +171,7 @@ int icon(const Options& o, fxlook::Workspace& workspace) {
         return 1;
     }
     FXManager::getInstance().seedRandom(uint32_t(o.seed));
-    const eng::Image saved = fxlook::developFullSize(lutgen::paintScene(900, 1200));
+    const eng::Image saved = fxlook::developFullSize(eng::paintScene(900, 1200));
     if (saved.empty()) {
         std::fprintf(stderr, "fxlook: the full-size pipe drew nothing\n");
         return 1;
@@ -180,7 +180,7 @@ int icon(const Options& o, fxlook::Workspace& workspace) {
 }
 
 int bench(const Options& o, fxlook::Workspace& workspace) {
-    const fxlook::Frame frame = fxlook::cameraFrame(lutgen::paintScene(960, 1280));
+    const fxlook::Frame frame = fxlook::cameraFrame(eng::paintScene(960, 1280));
     for (const std::string& key : o.positional) {
         std::string error;
         if (!workspace.packFX(key, error) || !workspace.select(o.film, key, "none", error)) {

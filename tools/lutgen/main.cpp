@@ -16,8 +16,8 @@
 
 #include "engine/files/AtomicWrite.h"
 #include "engine/image/Image.h"
+#include "engine/image/PaintedScene.h"
 #include "lutgen/Lookup.h"
-#include "lutgen/Scene.h"
 
 using namespace lutgen;
 
@@ -111,7 +111,7 @@ eng::Image paintChart() {
 int preview(const std::string& output, const std::string& photoPath, const std::vector<std::string>& names) {
     eng::Image photo;
     if (photoPath == "@scene")
-        photo = paintScene(480, 360);
+        photo = eng::paintScene(480, 360);
     else if (photoPath == "@chart")
         photo = paintChart();
     else if (!readPicture(photoPath, photo))
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         if (!parseSize(args[1], width, height)) return usage();
         const Look* look = lookNamed(args[2]);
         if (!look) return 1;
-        return writePicture(applyLookup(makeLookup(*look), paintScene(width, height)), args[3]) ? 0 : 1;
+        return writePicture(applyLookup(makeLookup(*look), eng::paintScene(width, height)), args[3]) ? 0 : 1;
     }
     if (args.size() == 4 && args[0] == "--apply") {
         eng::Image lut, photo;

@@ -15,6 +15,7 @@
 #include "GLFixture.h"
 #include "TempDir.h"
 #include "engine/gl/Renderer.h"
+#include "engine/image/PaintedScene.h"
 #include "fx/host/FXManager.h"
 #include "fx/names/EntryNames.h"
 #include "fx/render/RenderManager.h"
@@ -22,7 +23,6 @@
 #include "fxlook/Develop.h"
 #include "fxlook/Pictures.h"
 #include "fxlook/Workspace.h"
-#include "lutgen/Scene.h"
 #include "storage/files/FileManager.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +104,7 @@ TEST_P(EveryFX, BothShadersBuildInTheirPipes) {
 
 TEST_P(EveryFX, ThePreviewLooksLikeTheSavedPicture) {
     use(GetParam(), "warm"); // a film with a look, so the lookup is part of what is compared
-    const eng::Image photo = lutgen::paintScene(kWidth, kHeight);
+    const eng::Image photo = eng::paintScene(kWidth, kHeight);
     FXManager::getInstance().seedRandom(11);
     const eng::Image preview = seen(photo);
     const eng::Image picture = saved(photo);
@@ -119,7 +119,7 @@ TEST_P(EveryFX, ThePreviewLooksLikeTheSavedPicture) {
 
 TEST_P(EveryFX, TheFXChangesThePictureUnlessItIsTheCleanOne) {
     use(GetParam(), "neutral");
-    const eng::Image photo = lutgen::paintScene(kWidth, kHeight);
+    const eng::Image photo = eng::paintScene(kWidth, kHeight);
     FXManager::getInstance().seedRandom(11);
     // A share of pixels rather than a mean: dust and scratches mark a few tenths of a percent
     // of the picture, the others far more.
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RandomFX, ::testing::Values("grain", "lightlea
 
 TEST_P(RandomFX, EveryPreviewDrawsANewPatternAndThePictureIsSavedWithTheLastOneSeen) {
     use(GetParam(), "neutral");
-    const eng::Image photo = lutgen::paintScene(kWidth, kHeight);
+    const eng::Image photo = eng::paintScene(kWidth, kHeight);
     FXManager::getInstance().seedRandom(3);
     const eng::Image first = seen(photo);
     const eng::Image second = seen(photo); // the camera screen shown again
