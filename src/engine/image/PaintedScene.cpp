@@ -159,11 +159,14 @@ Image paintCloud(int width, int height, uint64_t seed) {
     cloud.pixels.assign(size_t(width) * height * 4, 0);
     struct Puff { double x, y, r; };
     std::vector<Puff> puffs;
-    for (int i = 0; i < 7; ++i) {
-        const double along = (i + 0.5) / 7;
-        const double r = 0.16 + 0.14 * std::sin(along * 3.14159) * (0.7 + 0.6 * hash(int64_t(seed), i));
-        puffs.push_back({0.12 + 0.76 * along + 0.05 * (hash(i, int64_t(seed)) - 0.5), 0.78 - r, r});
+    // Big overlapping puffs in the middle, smaller ones towards the ends, a few on top.
+    for (int i = 0; i < 9; ++i) {
+        const double along = (i + 0.5) / 9;
+        const double r = 0.16 + 0.22 * std::sin(along * 3.14159) * (0.6 + 0.8 * hash(int64_t(seed), i));
+        puffs.push_back({0.1 + 0.8 * along + 0.06 * (hash(i, int64_t(seed)) - 0.5), 0.82 - 0.6 * r, r});
     }
+    for (int i = 0; i < 3; ++i)
+        puffs.push_back({0.3 + 0.2 * i + 0.1 * hash(int64_t(seed) + 7, i), 0.45, 0.2 + 0.1 * hash(i, int64_t(seed) + 7)});
     for (int py = 0; py < height; ++py) {
         uint8_t* p = cloud.row(py);
         const double y = (py + 0.5) / height;
@@ -175,8 +178,8 @@ Image paintCloud(int width, int height, uint64_t seed) {
                 const double d = std::hypot(x - puff.x * width / height, y - puff.y) / puff.r;
                 density = std::max(density, 1 - smooth(0.55, 1.0, d));
             }
-            density *= 1 - smooth(0.72, 0.8, y);
-            const Rgb c = mix(rgb(252, 252, 250), rgb(196, 204, 220), smooth(0.35, 0.78, y));
+            density *= 1 - smooth(0.74, 0.84, y);
+            const Rgb c = mix(rgb(252, 252, 250), rgb(196, 204, 220), smooth(0.3, 0.84, y));
             p[0] = toByte(c.r);
             p[1] = toByte(c.g);
             p[2] = toByte(c.b);
@@ -226,7 +229,7 @@ LiveScene::LiveScene(int width, int height) : width_(width), height_(height) {
     }
     // Three clouds at different heights and speeds; the middle one crosses the sun.
     struct Plan { double width, height, top, start, speed; };
-    const Plan plans[] = {{0.42, 0.10, 0.07, -0.55, 0.010}, {0.30, 0.08, 0.22, -0.20, 0.016}, {0.24, 0.06, 0.36, 0.05, 0.024}};
+    const Plan plans[] = {{0.40, 0.13, 0.06, -0.55, 0.010}, {0.30, 0.10, 0.20, -0.22, 0.016}, {0.22, 0.07, 0.35, 0.05, 0.024}};
     uint64_t seed = 1;
     for (const Plan& plan : plans) {
         Cloud c;
