@@ -15,3 +15,6 @@ VALUES ('plain', 10001, 20001, 30001, 'Plain', 1, 'plain_icon.png', 'plain_banne
 
 INSERT INTO Settings ("id", "value") VALUES ('audio_fx', 'true');
 INSERT INTO Settings ("id", "value") VALUES ('audio_clicks', 'true');
+-- A first run starts on a real instant film, warm with the classic white frame, instead of the
+-- plain fallback: what the camera shows first is what the application is for.
+INSERT INTO Settings ("id", "value") VALUES ('preset', 'preset_golden_classic');

@@ -10,7 +10,6 @@
 
 #include "Program.h"
 #include "TempDir.h"
-#include "engine/base/Types.h"
 #include "engine/files/FileUtils.h"
 #include "engine/image/Image.h"
 
@@ -24,21 +23,21 @@ eng::Image screenshot(const std::string& path) {
 
 // The focus frame's look in a screenshot of the default window, the frame at the preview's
 // middle: the upper left bracket's vertical stroke stands at x 225, y 421 to 435 (pixels,
-// from the top). The brightest pixel there is white or green, whatever the scene behind it.
+// from the top). The demo's sky behind it is brighter than the green bracket, so the stroke
+// is told by its colour, not by being the brightest there: a plainly green pixel, else a
+// white one (the sky there stays warm, its blue well below white).
 enum class Bracket { White, Green, Neither };
 
 Bracket bracketAt(const eng::Image& shot) {
     if (shot.width != 540 || shot.height != 960) return Bracket::Neither;
-    int best = -1;
-    eng::Color4B brightest{};
+    bool white = false;
     for (int y = 421; y <= 435; ++y)
         for (int x = 222; x <= 228; ++x) {
             const uint8_t* p = shot.row(y) + size_t(x) * 4;
-            if (p[0] + p[1] + p[2] > best) best = p[0] + p[1] + p[2], brightest = {p[0], p[1], p[2], 255};
+            if (p[1] > 180 && p[0] < 140 && p[2] < 160) return Bracket::Green;
+            white = white || std::min({p[0], p[1], p[2]}) > 235;
         }
-    if (std::min({brightest.r, brightest.g, brightest.b}) > 215) return Bracket::White;
-    if (brightest.g > 180 && brightest.r < 140 && brightest.b < 160) return Bracket::Green;
-    return Bracket::Neither;
+    return white ? Bracket::White : Bracket::Neither;
 }
 
 } // namespace

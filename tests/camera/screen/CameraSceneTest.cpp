@@ -152,7 +152,8 @@ constexpr float kSliderLeft = 270, kSliderWidth = 540, kSliderY = 384;
 TEST_F(CameraSceneTest, ShownItStartsTheBackCameraThroughTheCurrentPresetsPreview) {
     show();
     EXPECT_EQ(camera.take(), (Calls{"setCameraDialog(true)", "startCamera", "setCameraFacing(false)", "setCameraZoom(0.0000)"}));
-    EXPECT_EQ(FXManager::getInstance().getFX().id, FXManager::kFallbackFX) << "the shipped preset's FX";
+    // A first run starts on the catalogue's starting preset, Golden Classic, whose FX is 20004.
+    EXPECT_EQ(FXManager::getInstance().getFX().id, 20004) << "the shipped starting preset's FX";
     RenderFX* preview = scene->getPreviewSprite();
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->getName(), "renderfx");

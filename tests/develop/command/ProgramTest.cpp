@@ -93,8 +93,9 @@ TEST(DevelopProgram, WritesJpegOrPngByTheExtensionWithTheStampAndThePhotosExif) 
     const std::optional<eng::meta::Stamp> stamp = eng::meta::readStamp(jpeg);
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->film, "warm");
-    EXPECT_EQ(stamp->fx, "clean");    // the shipped default preset's
-    EXPECT_EQ(stamp->border, "none");
+    // FX and border come from the preset a first run starts with, Golden Classic.
+    EXPECT_EQ(stamp->fx, "vignette");
+    EXPECT_EQ(stamp->border, "classic");
     EXPECT_EQ(stamp->width, picture.width);
     EXPECT_EQ(stamp->height, picture.height);
     ASSERT_EQ(stamp->developed.size(), 19u) << stamp->developed; // "YYYY:MM:DD HH:MM:SS"

@@ -64,11 +64,19 @@ TEST(HostCamera, DemoFramesArriveAtTheAskedSizeAsNv21AndTheSceneMoves) {
     EXPECT_EQ(first.width, 640);
     EXPECT_EQ(first.height, 480);
     ASSERT_EQ(first.nv21.size(), 640u * 480 * 3 / 2);
-    // The ground is dark blue: in V, U order its chroma has V below the middle and U above.
+    // The scene is no flat ground: in V, U order, blue sky has V below the middle and U above,
+    // the meadow both below, the warm horizon, skin and shirt V above.
     const uint8_t* vu = first.nv21.data() + 640 * 480;
-    int blueish = 0;
-    for (size_t i = 0; i < 640 * 480 / 2; i += 2) blueish += vu[i] < 128 && vu[i + 1] > 128;
-    EXPECT_GT(blueish, 640 * 480 / 8); // more than half of the blocks
+    int blue = 0, green = 0, warm = 0;
+    for (size_t i = 0; i < 640 * 480 / 2; i += 2) {
+        blue += vu[i] < 124 && vu[i + 1] > 132;
+        green += vu[i] < 124 && vu[i + 1] < 124;
+        warm += vu[i] > 132;
+    }
+    const int blocks = 640 * 480 / 4;
+    EXPECT_GT(blue, blocks / 5);
+    EXPECT_GT(green, blocks / 5);
+    EXPECT_GT(warm, blocks / 50);
 
     ASSERT_TRUE(camera->waitForFramesMade(first.sequence + 10, kPatience));
     eng::MainQueue::getInstance().drain();
