@@ -1,5 +1,5 @@
 // The host camera's GStreamer path for the demo scene at the camera screen's 1280 x 960: the
-// process's CPU time per preview frame, from the test source drawing the scene through
+// process's CPU time per preview frame, from the demo compositing its scene through
 // conversion, scaling, the crop and quarter turn, to the frame handed over on the main thread.
 // One iteration is one frame; the scene runs live at 30 frames a second, so the wall time per
 // iteration is the frame interval and the CPU column is what matters.

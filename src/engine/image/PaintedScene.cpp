@@ -227,6 +227,9 @@ LiveScene::LiveScene(int width, int height) : width_(width), height_(height) {
             f[0] = toByte(l.front.r), f[1] = toByte(l.front.g), f[2] = toByte(l.front.b), f[3] = toByte(l.through);
         }
     }
+    std::vector<uint8_t> still(sky_.size());
+    composite(0, {}, still.data());
+    still_ = std::move(still);
     // Three clouds at different heights and speeds; the middle one crosses the sun.
     struct Plan { double width, height, top, start, speed; };
     const Plan plans[] = {{0.40, 0.13, 0.06, -0.55, 0.010}, {0.30, 0.10, 0.20, -0.22, 0.016}, {0.22, 0.07, 0.35, 0.05, 0.024}};
@@ -241,10 +244,12 @@ LiveScene::LiveScene(int width, int height) : width_(width), height_(height) {
     }
 }
 
-void LiveScene::frame(double seconds, uint8_t* rgba) const {
+void LiveScene::frame(double seconds, uint8_t* rgba) const { composite(seconds, clouds_, rgba); }
+
+void LiveScene::composite(double seconds, const std::vector<Cloud>& clouds, uint8_t* rgba) const {
     // A cloud leaves on the right and comes back from the left after a gap of half the width.
     std::vector<int> lefts;
-    for (const Cloud& c : clouds_) {
+    for (const Cloud& c : clouds) {
         const double period = width_ + c.sprite.width + width_ / 2.0;
         const double travelled = std::fmod(c.start + c.speed * seconds + c.sprite.width, period);
         lefts.push_back(int(std::lround((travelled < 0 ? travelled + period : travelled) - c.sprite.width)));
@@ -255,9 +260,17 @@ void LiveScene::frame(double seconds, uint8_t* rgba) const {
         const uint8_t* s = sky_.data() + at;
         const uint8_t* f = front_.data() + at;
         uint8_t* out = rgba + at;
+        // Most rows no cloud crosses: they are the still scene, composited once.
+        const bool clouded = std::any_of(clouds.begin(), clouds.end(), [&](const Cloud& c) {
+            return py >= c.top && py < c.top + c.sprite.height;
+        });
+        if (!clouded && !still_.empty()) {
+            std::memcpy(out, still_.data() + at, size_t(width_) * 4);
+            continue;
+        }
         for (int px = 0; px < width_; ++px) std::memcpy(&row[size_t(px) * 3], s + size_t(px) * 4, 3);
-        for (size_t i = 0; i < clouds_.size(); ++i) {
-            const Cloud& c = clouds_[i];
+        for (size_t i = 0; i < clouds.size(); ++i) {
+            const Cloud& c = clouds[i];
             if (py < c.top || py >= c.top + c.sprite.height) continue;
             const uint8_t* in = c.sprite.row(py - c.top);
             for (int col = std::max(0, -lefts[i]); col < c.sprite.width && lefts[i] + col < width_; ++col) {

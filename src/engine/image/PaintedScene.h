@@ -37,10 +37,15 @@ public:
     };
 
 private:
+    // Without the still scene at hand every row is composited whole; with it, only the rows
+    // a cloud crosses.
+    void composite(double seconds, const std::vector<Cloud>& clouds, uint8_t* rgba) const;
+
     int width_, height_;
     std::vector<uint8_t> sky_;   // the sky's colour; alpha carries the lens' fall-off
     std::vector<uint8_t> front_; // what stands before the sky, premultiplied, fall-off applied;
                                  // alpha is how much sky shows through
+    std::vector<uint8_t> still_; // the scene without clouds, composited
     std::vector<Cloud> clouds_;
 };
 
