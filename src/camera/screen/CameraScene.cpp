@@ -189,6 +189,9 @@ void CameraScene::startPreview() {
     preview_->setAnchorPoint({0.5f, 0.5f});
     preview_->setPosition({picture_->getContentSize().width / 2, picture_->getContentSize().height / 2});
     turnPreview(false);
+    // The camera picture covers its box: drawn without blending, llvmpipe spares reading back
+    // every pixel below it (about a tenth of the preview's frame rate with a cheap FX).
+    preview_->setBlendMode(BlendMode::Opaque);
     preview_->setEffect(pipe_.get());
     loadPreviewEffect();
     picture_->addChild(preview_, 1);
