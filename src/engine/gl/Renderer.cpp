@@ -92,6 +92,11 @@ void Renderer::clear(Color4F c) {
 }
 
 void Renderer::drawQuad(const Quad& quad, Texture2D* texture, ProgramState* state, BlendMode blend) {
+    // A plain fill that hides what is below gives the same pixels without blending, and llvmpipe
+    // then spares reading every pixel below it (the camera screen's bars, a dialog's box).
+    if (blend == BlendMode::Alpha && !texture && !state && quad.bl.color.a == 255 && quad.br.color.a == 255 &&
+        quad.tl.color.a == 255 && quad.tr.color.a == 255)
+        blend = BlendMode::Opaque;
     if (!state) state = spriteState();
     if (!texture) texture = whiteTexture();
     if (!vertices_.empty() && (texture != batchTexture_ || state != batchState_ ||
