@@ -88,6 +88,10 @@ RefPtr<CameraScene> CameraScene::createScene() {
 
 bool CameraScene::init() {
     setName("CameraScene");
+    // The screens' background (#232323), as the frame's clear colour: the bars around the
+    // preview cost no drawing (drawn as panels they cost the preview a few hundredths of its
+    // frame rate).
+    setBackgroundColor({35, 35, 35});
     addInterfaceDirectory();
     RefPtr<Node> root = loadCentredLayout(kLayout);
     if (!root) return false;

@@ -151,7 +151,8 @@ void Director::drawScene() {
     Renderer& r = Renderer::getInstance();
     view_->makeCurrent();
     r.beginFrame(view_->getFrameSize(), view_->getDesignResolutionSize());
-    r.clear({0, 0, 0, 1});
+    const Color3B background = running_ ? running_->getBackgroundColor() : Color3B::black();
+    r.clear({background.r / 255.f, background.g / 255.f, background.b / 255.f, 1});
     resetDrawOrder();
     if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
     if (overlay_) overlay_->visit(r, Affine::identity(), 255, Color3B::white());

@@ -13,8 +13,16 @@ public:
     static RefPtr<Scene> create();
     const char* getTypeName() const override { return "Scene"; }
 
+    // What the frame is cleared to while the scene runs (black unless set): a screen whose
+    // background is one colour gets it for free instead of drawing it over the whole window.
+    void setBackgroundColor(Color3B color) { background_ = color; }
+    Color3B getBackgroundColor() const { return background_; }
+
 protected:
     Scene();
+
+private:
+    Color3B background_ = Color3B::black();
 };
 
 class Layer : public Node {
