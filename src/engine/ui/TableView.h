@@ -126,6 +126,8 @@ protected:
     virtual void updateVisibleCells();
     // Records the index in the cell and places it.
     virtual void setIndexForCell(long idx, TableViewCell* cell);
+    // The first and last index of the lines in view; false when there are no cells.
+    virtual bool visibleRange(long& first, long& last) const;
 
     bool vertical() const { return getDirection() != Direction::Horizontal; }
     long lineCount() const { return count_ == 0 ? 0 : (count_ + columns_ - 1) / columns_; }
@@ -138,8 +140,6 @@ protected:
     long count_ = 0;
 
 private:
-    // The first and last index of the lines in view; false when there are no cells.
-    bool visibleRange(long& first, long& last) const;
     void fetchCell(long idx);
     void moveCellOutOfSight(TableViewCell* cell);
     void forgetTouchedCell();
