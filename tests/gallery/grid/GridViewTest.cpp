@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "../../engine/ui/ScrollTestSupport.h"
+#include "../../engine/ui/TableTestSupport.h"
 #include "gallery/grid/GridView.h"
 
 using namespace eng;
 using namespace eng::ui;
 using gallery::GridView;
 using scroll_test::drag;
+using table_test::indicesInView;
+using table_test::range;
 using testing_support::runScene;
 using ui_test::frame;
 
@@ -52,18 +55,6 @@ RefPtr<GridView> makeGrid(Source& source, long count, Size view = {300, 250}, in
     g->setColumns(columns);
     g->reloadData();
     return g;
-}
-
-std::vector<long> indicesInView(const TableView* t) {
-    std::vector<long> out;
-    for (TableViewCell* c : t->getCellsInView()) out.push_back(c->getIdx());
-    return out;
-}
-
-std::vector<long> range(long first, long last) {
-    std::vector<long> out;
-    for (long i = first; i <= last; ++i) out.push_back(i);
-    return out;
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "../ScrollTestSupport.h"
+#include "../TableTestSupport.h"
 #include "engine/ui/TableView.h"
 
 using namespace eng;
 using namespace eng::ui;
 using scroll_test::drag;
+using table_test::indicesInView;
+using table_test::range;
 using testing_support::pixelAt;
 using testing_support::runScene;
 using ui_test::frame;
@@ -71,18 +74,6 @@ RefPtr<TableView> makeTable(Node* parent, Source& source, Size view = {60, 60}) 
     t->setPosition(20, 20);
     parent->addChild(t);
     return t;
-}
-
-std::vector<long> indicesInView(const TableView* t) {
-    std::vector<long> out;
-    for (TableViewCell* c : t->getCellsInView()) out.push_back(c->getIdx());
-    return out;
-}
-
-std::vector<long> range(long first, long last) {
-    std::vector<long> out;
-    for (long i = first; i <= last; ++i) out.push_back(i);
-    return out;
 }
 
 } // namespace
