@@ -41,13 +41,10 @@ void addPictureCommands(eng::ScriptRunner& runner) {
         }
         if (names.size() != 1)
             return std::to_string(names.size()) + " pictures in " + finals + " are called " + args[0] + ", not one";
-        SqLiteManager& db = SqLiteManager::getInstance();
-        Favorite preset;
         Film film;
         Fx fx;
         Border border;
-        if (!db.getFavoriteByID(preset, args[1]) || !db.getFilmByID(film, preset.film) || !db.getFXByID(fx, preset.fx) ||
-            !db.getBorderByID(border, preset.border))
+        if (!SqLiteManager::getInstance().getFavoriteEffects(args[1], film, fx, border))
             return "no preset \"" + args[1] + "\" with its film, FX and border in the catalogue";
         // The picture store's answer: date, width, height, then the film's, FX's and border's keys.
         const std::vector<std::string> info = Utils::infoImage(names[0]);

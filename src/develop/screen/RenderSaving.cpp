@@ -103,16 +103,11 @@ void RenderScene::saveImage(const std::string& name, const std::string& kind) {
     } else if (kind == "gallery") {
         Utils::saveGalleryImage(name);
     } else if (kind == "final") {
-        SqLiteManager& db = SqLiteManager::getInstance();
-        Favorite working;
+        // An effect that is not found leaves its key empty in the metadata and its id 0.
         Film film;
         Fx fx;
         Border border;
-        if (db.getFavoriteByID(working, "tmp")) {
-            if (!db.getFilmByID(film, working.film)) film = Film{};
-            if (!db.getFXByID(fx, working.fx)) fx = Fx{};
-            if (!db.getBorderByID(border, working.border)) border = Border{};
-        }
+        SqLiteManager::getInstance().getFavoriteEffects("tmp", film, fx, border);
         Utils::saveFinalImage(name, film.key + "|" + fx.key + "|" + border.key);
         Analytics::getInstance().logEvent("fx", {{"film_id", std::to_string(film.id)},
                                                  {"fx_id", std::to_string(fx.id)},

@@ -373,6 +373,17 @@ bool SqLiteManager::getFavoriteByID(Favorite& favorite, const std::string& id) {
     });
 }
 
+bool SqLiteManager::getFavoriteEffects(const std::string& id, Film& film, Fx& fx, Border& border) {
+    film = Film{}, fx = Fx{}, border = Border{};
+    Favorite preset;
+    if (!getFavoriteByID(preset, id)) return false;
+    bool all = true;
+    if (!getFilmByID(film, preset.film)) film = Film{}, all = false;
+    if (!getFXByID(fx, preset.fx)) fx = Fx{}, all = false;
+    if (!getBorderByID(border, preset.border)) border = Border{}, all = false;
+    return all;
+}
+
 bool SqLiteManager::updateFavorite(const Favorite& favorite) {
     return guarded(__func__, false, [&] {
         Statement st(db_->handle(), std::string("INSERT OR REPLACE INTO Favorites") + kFavoriteColumns);

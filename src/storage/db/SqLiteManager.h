@@ -73,6 +73,9 @@ public:
     // preset "tmp" is never listed.
     bool getAllFavorites(std::vector<Favorite>& list, const std::string& filter);
     bool getFavoriteByID(Favorite& favorite, const std::string& id);
+    // The film, FX and border the preset names; each that is not found is left empty. False
+    // when the preset or one of its effects is missing.
+    bool getFavoriteEffects(const std::string& id, Film& film, Fx& fx, Border& border);
     bool updateFavorite(const Favorite& favorite);
     // Stores the record under a fresh identifier and returns it, or "empty".
     std::string insertFavorite(const Favorite& favorite);

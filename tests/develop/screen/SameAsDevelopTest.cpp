@@ -68,13 +68,10 @@ TEST_F(RenderSceneTest, TheSavedPictureIsWhatDevelopMakesOfTheCapture) {
     saveAt("button_mid");
     ASSERT_TRUE(scene->isSaved());
 
-    SqLiteManager& db = SqLiteManager::getInstance();
-    Favorite working;
     Film film;
     Fx fx;
     Border border;
-    ASSERT_TRUE(db.getFavoriteByID(working, "tmp") && db.getFilmByID(film, working.film) &&
-                db.getFXByID(fx, working.fx) && db.getBorderByID(border, working.border));
+    ASSERT_TRUE(SqLiteManager::getInstance().getFavoriteEffects("tmp", film, fx, border));
     const std::string print = data / "print.png";
     const testing_support::ProgramRun run = testing_support::runOrvelline(
         "develop '" + photo + "' -o '" + print + "' --film " + film.key + " --fx " + fx.key + " --border " +

@@ -125,13 +125,10 @@ TEST_F(SavingTest, MidCountsToAHundredAndWritesTheThreeFiles) {
     EXPECT_EQ(filesBelow(pictures()), (std::vector<std::string>{"final/" + kName + ".jpg", "gallery/" + kName + ".zph",
                                                                  "thumbnails/" + kName + ".zph"}));
     // The metadata is the working preset's keys; the size is the border's at "mid".
-    SqLiteManager& db = SqLiteManager::getInstance();
-    Favorite working;
     Film film;
     Fx fx;
     Border border;
-    ASSERT_TRUE(db.getFavoriteByID(working, "tmp") && db.getFilmByID(film, working.film) &&
-                db.getFXByID(fx, working.fx) && db.getBorderByID(border, working.border));
+    ASSERT_TRUE(SqLiteManager::getInstance().getFavoriteEffects("tmp", film, fx, border));
     const std::vector<std::string> info = Utils::infoImage(kName);
     ASSERT_EQ(info.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(info.begin() + 3, info.end()),
