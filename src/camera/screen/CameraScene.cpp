@@ -22,6 +22,7 @@
 #include "engine/ui/Slider.h"
 #include "fx/host/FXManager.h"
 #include "fx/render/ImageManager.h"
+#include "presets/browser/PresetLayer.h"
 #include "storage/db/SettingsManager.h"
 #include "ui/dialogs/MessageDialog.h"
 
@@ -107,8 +108,9 @@ bool CameraScene::init() {
     picture_ = findNodeByName<ui::ImageView>(root, "image_pic");
     focusPanel_ = findNodeByName<ui::Widget>(root, "panel_focus");
     focusFrame_ = focusPanel_ ? findNodeByName<ui::ImageView>(focusPanel_, "image_focus") : nullptr;
-    // "button_select" and "button_settings" open the preset browser and the settings panel,
-    // which do not exist yet: the buttons stay in the layout without a handler.
+    select_ = findNodeByName<ui::Button>(root, "button_select");
+    // "button_settings" opens the settings panel, which does not exist yet: the button stays
+    // in the layout without a handler.
     attachHandlers();
     if (picture_) picture_->setVisible(false);
 
@@ -143,6 +145,7 @@ void CameraScene::attachHandlers() {
     touches(flash_, &CameraScene::flashButtonCallback);
     touches(view_, &CameraScene::viewButtonCallback);
     touches(focusPanel_, &CameraScene::imagePanelCallback);
+    touches(select_, &CameraScene::selectButtonCallback);
     if (zoom_) {
         zoom_->setEventCallback([this](ui::Slider* slider, ui::SliderEventType type) {
             if (type == ui::SliderEventType::PercentChanged) zoomSliderCallback(slider->getPercent());
@@ -376,6 +379,16 @@ void CameraScene::onFocusChanged(const std::string& result) {
 void CameraScene::onFocusTimeout() { showFocusFrame(focusFrame_, "focus_white.png"); }
 
 // --- panels and the back key
+
+void CameraScene::selectButtonCallback(TouchEventType type) {
+    if (type == TouchEventType::Began) {
+        playClick();
+        Device::vibrate(kVibrationSeconds);
+    } else if (type == TouchEventType::Ended) {
+        // A browser that cannot be built leaves the camera running.
+        if (RefPtr<PresetLayer> presets = PresetLayer::create()) coverWithPanel(presets.get());
+    }
+}
 
 void CameraScene::coverWithPanel(Node* panel) {
     stopCamera();

@@ -67,6 +67,8 @@ private:
     void switchButtonTouched(eng::ui::TouchEventType type, bool (CameraFunctions::*get)(),
                              void (CameraFunctions::*set)(bool), float reportDelay, void (CameraScene::*report)());
     void imagePanelCallback(eng::ui::TouchEventType type);
+    // Opens the preset browser over the screen.
+    void selectButtonCallback(eng::ui::TouchEventType type);
 
     void capturedImageArrived();
     void onSelectLayerClosed();
@@ -95,6 +97,7 @@ private:
     eng::ui::Button* gallery_ = nullptr;
     eng::ui::Button* flash_ = nullptr;
     eng::ui::Button* view_ = nullptr;
+    eng::ui::Button* select_ = nullptr;
     eng::ui::Slider* zoom_ = nullptr;
     eng::Node* zoomIndicator_ = nullptr;
     eng::ui::ImageView* picture_ = nullptr;
