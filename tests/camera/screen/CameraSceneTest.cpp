@@ -30,7 +30,9 @@
 #include "engine/ui/Slider.h"
 #include "fx/host/FXManager.h"
 #include "host/JavaRegistry.h"
+#include "presets/browser/PresetLayer.h"
 #include "storage/db/SettingsManager.h"
+#include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
 #include "storage/install/Installation.h"
 
@@ -365,6 +367,43 @@ TEST_F(CameraSceneTest, TheBackKeyEndsTheApplicationUnlessAPanelCoversTheScreen)
     run("back");
     EXPECT_FALSE(Director::getInstance().hasEnded()) << "still within half a second";
     wait(0.1);
+    run("back");
+    EXPECT_TRUE(Director::getInstance().hasEnded());
+}
+
+TEST_F(CameraSceneTest, ThePresetButtonOpensTheBrowserOverTheStoppedCameraAndAPickReachesThePreview) {
+    show();
+    RenderFX* preview = scene->getPreviewSprite();
+    ASSERT_TRUE(preview);
+    const std::string shipped = preview->getEffect()->getFragmentSource();
+    camera.take();
+    played();
+    run("tap button_select");
+    EXPECT_EQ(played(), (std::vector<std::string>{"click.wav@1.00"}));
+    ASSERT_TRUE(find<PresetLayer>("PresetLayer"));
+    EXPECT_EQ(find<PresetLayer>("PresetLayer")->getLocalZOrder(), 1);
+    EXPECT_EQ(camera.take(), (Calls{"setCameraFlash(false)", "setCameraDialog(false)", "stopCamera"}));
+    EXPECT_TRUE(scene->isBusy());
+
+    // Garden Party: Full Bloom, Clean and Classic, where the screen started on Golden Classic
+    // (Golden Hour, Old Lens).
+    run("tap preset_garden_party/panel_click");
+    EXPECT_EQ(find("PresetLayer"), nullptr);
+    EXPECT_EQ(camera.take(), (Calls{"setCameraDialog(true)", "startCamera"}));
+    Film film;
+    ASSERT_TRUE(SqLiteManager::getInstance().getFilmByID(film, 10009));
+    EXPECT_EQ(FXManager::getInstance().getFilm().key, film.key);
+    EXPECT_EQ(FXManager::getInstance().getFX().id, 20001);
+    EXPECT_EQ(scene->getPreviewSprite(), preview) << "the same sprite and pipe, with the new FX's program";
+    EXPECT_NE(preview->getEffect()->getFragmentSource(), shipped);
+
+    // The back key closes an open browser and leaves the screen to itself half a second later.
+    run("tap button_select");
+    ASSERT_TRUE(find("PresetLayer"));
+    run("back");
+    EXPECT_EQ(find("PresetLayer"), nullptr);
+    EXPECT_FALSE(Director::getInstance().hasEnded());
+    wait(0.5);
     run("back");
     EXPECT_TRUE(Director::getInstance().hasEnded());
 }
