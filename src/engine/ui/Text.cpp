@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/text/Utf8.h"
+
 namespace eng::ui {
 
 Text::Text() : label_(Label::create()) {
@@ -27,6 +29,26 @@ void Text::followText() { Widget::setContentSize(label_->getContentSize()); }
 void Text::setString(const std::string& text) {
     label_->setString(text);
     followText();
+}
+
+void Text::setStringOnOneLine(const std::string& text) {
+    setString(text);
+    if (label_->getDimensions().width <= 0 || label_->getLineCount() <= 1) return;
+    // The longest beginning that fits with the ellipsis, found by halving: a few layouts even
+    // for a very long text.
+    const std::u32string points = utf8::decode(text);
+    const auto shortened = [&points](size_t count) {
+        std::u32string head = points.substr(0, count);
+        while (!head.empty() && head.back() == U' ') head.pop_back();
+        return utf8::encode(head) + "\u2026";
+    };
+    size_t fits = 0, tooLong = points.size();
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        setString(shortened(middle));
+        (label_->getLineCount() <= 1 ? fits : tooLong) = middle;
+    }
+    setString(shortened(fits));
 }
 
 void Text::setFontName(const std::string& font) {

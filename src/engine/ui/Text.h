@@ -15,6 +15,10 @@ public:
     static RefPtr<Text> create(const std::string& text, const std::string& font, float points);
 
     void setString(const std::string& text);
+    // Shows as much of the text as one line of the area's width holds, ending in "…" where it
+    // was cut, so that a long name never runs into what lies below it. Without a width it is
+    // setString.
+    void setStringOnOneLine(const std::string& text);
     const std::string& getString() const { return label_->getString(); }
     void setFontName(const std::string& font);
     void setFontSize(float points);

@@ -48,8 +48,9 @@ bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
+// Names from the user or a bundle may be long: each stays on its line, above the next.
 void setText(Node* entry, const char* name, const std::string& text) {
-    if (auto* label = findNodeByName<ui::Text>(entry, name)) label->setString(text);
+    if (auto* label = findNodeByName<ui::Text>(entry, name)) label->setStringOnOneLine(text);
 }
 
 // A file that is missing (or an empty name) leaves the picture empty.

@@ -352,6 +352,17 @@ TEST_F(PresetLayerTest, APresetWhoseEffectsOrPicturesAreGoneShowsThemEmpty) {
     EXPECT_EQ(setting("preset"), kApple);
 }
 
+TEST_F(PresetLayerTest, ALongNameStaysOnItsLineAboveTheEffects) {
+    const std::string name = "My long afternoon walk along the river and back home again";
+    addUserPreset(kApple, name);
+    open();
+    auto* text = inEntry<ui::Text>(kApple, "text_name");
+    EXPECT_EQ(text->getLabel()->getLineCount(), 1);
+    EXPECT_EQ(name.compare(0, 10, text->getString(), 0, 10), 0) << text->getString();
+    const Rect shown = text->getBoundingBox(), film = inEntry(kApple, "text_film")->getBoundingBox();
+    EXPECT_GT(shown.minY(), film.maxY()) << "clear of the film's line";
+}
+
 TEST_F(PresetLayerTest, AfterTheEditorTheListShowsIconsRewrittenUnderTheirOldNames) {
     addUserPreset(kApple, "apple", 350, 350);
     open();

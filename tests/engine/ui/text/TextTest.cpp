@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
+#include <string>
+#include <vector>
+
+#include "engine/text/Utf8.h"
 #include "engine/ui/Text.h"
 
 using namespace eng;
@@ -59,4 +63,45 @@ TEST_F(TextTest, SizeFollowsTheTextUnlessAnAreaIsGiven) {
     EXPECT_EQ(t->getContentSize().width, 80);
     EXPECT_GT(t->getLabel()->getLineCount(), 1);
     EXPECT_GT(t->getContentSize().height, 20);
+}
+
+TEST_F(TextTest, OnOneLineALongTextIsCutWithAnEllipsisToTheAreasWidth) {
+    runScene();
+    auto t = ui::Text::create("", "DejaVu Sans", 20);
+    t->setContentSize({160, 0});
+    struct Case {
+        std::string text;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"Short", false},
+        {"My long afternoon walk along the river", true},
+        {"Averyveryverylongwordwithoutanyspacesinit", true},
+        {"Ünïcödé wörds ärë çüt ön whölë lëttërs ñöt bytës", true},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        t->setStringOnOneLine(c.text);
+        EXPECT_LE(t->getLabel()->getLineCount(), 1);
+        const std::string& shown = t->getString();
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        const std::string ellipsis = "\u2026";
+        ASSERT_GT(shown.size(), ellipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string head = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(c.text.compare(0, head.size(), head), 0) << "the text's beginning";
+        EXPECT_NE(head.back(), ' ');
+        // One more letter would not fit.
+        const size_t letters = utf8::length(head);
+        t->setString(utf8::prefix(c.text, letters + 1) + ellipsis);
+        EXPECT_GT(t->getLabel()->getLineCount(), 1) << "as much as fits was kept";
+    }
+    // Without a width there is nothing to fit.
+    auto unbounded = ui::Text::create("", "DejaVu Sans", 20);
+    unbounded->setStringOnOneLine(cases[1].text);
+    EXPECT_EQ(unbounded->getString(), cases[1].text);
 }
