@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "ShippedScreen.h"
 #include "TempDir.h"
 #include "app/events/Events.h"
 #include "app/screens/Screens.h"
@@ -19,7 +20,6 @@
 #include "camera/screen/CameraScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/device/Device.h"
-#include "engine/files/FileUtils.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/image/Image.h"
 #include "engine/layout/NodeLookup.h"
@@ -33,8 +33,6 @@
 #include "presets/browser/PresetLayer.h"
 #include "storage/db/SettingsManager.h"
 #include "storage/db/SqLiteManager.h"
-#include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 
 using namespace eng;
 
@@ -87,12 +85,7 @@ protected:
     void SetUp() override {
         DefaultWindowTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        FileUtils& files = FileUtils::getInstance();
-        files.setWritablePath(data.path());
-        files.setAssetRoot(testing_support::assetDir());
-        FileManager::getInstance();
-        InstallOutcome installed = installShippedContent("100", "1.0");
-        ASSERT_TRUE(installed.ok) << installed.error;
+        ASSERT_TRUE(testing_support::installBuiltAssets(data.path()));
         FXManager::getInstance().seedRandom(7);
         AudioEngine::getInstance().selectBackend("silent");
         camera.install();

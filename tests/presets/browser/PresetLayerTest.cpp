@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "ShippedScreen.h"
 #include "MakePicture.h"
 #include "TempDir.h"
 #include "app/events/Events.h"
@@ -29,7 +30,6 @@
 #include "presets/browser/PresetLayer.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 #include "ui/dialogs/Dialogs.h"
 
 using namespace eng;
@@ -51,12 +51,8 @@ protected:
     void SetUp() override {
         DefaultWindowTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(testing_support::installBuiltAssets(data.path()));
         FileUtils& files = FileUtils::getInstance();
-        files.setWritablePath(data.path());
-        files.setAssetRoot(testing_support::assetDir());
-        FileManager::getInstance();
-        InstallOutcome installed = installShippedContent("100", "1.0");
-        ASSERT_TRUE(installed.ok) << installed.error;
         // As the camera screen does: its layouts first.
         std::vector<std::string> paths = files.getSearchPaths();
         paths.insert(paths.begin(), testing_support::assetDir() + "res/gui/");
