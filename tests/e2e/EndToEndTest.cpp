@@ -1,7 +1,8 @@
 // One picture's whole road through the real program, `orvelline --headless --script FILE`, with
 // the camera sources a user has (the demo and a photo from disk): the camera screen and its
 // controls, shooting, developing, the edit panel, saving at "mid" and the three files, leaving
-// without saving, and a picture folder that cannot be written. Every touch goes through the
+// without saving, and a picture folder that cannot be written; and a preset picked in the preset
+// browser, which the live preview then shows. Every touch goes through the
 // view's input path; what the scripts cannot see (screenshots, the saved picture's colours),
 // the test reads from the files they leave.
 #include <gtest/gtest.h>
@@ -66,6 +67,18 @@ Mean meanColour(const eng::Image& image, double left, double top, double right, 
         }
     if (n) m.r /= n, m.g /= n, m.b /= n;
     return m;
+}
+
+// How far the picture is from grey: the mean of each pixel's largest channel less its smallest.
+double meanChroma(const eng::Image& image) {
+    const int bpp = eng::bytesPerPixel(image.format);
+    double sum = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.row(y) + size_t(x) * bpp;
+            sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+        }
+    return image.empty() ? 0 : sum / (double(image.width) * image.height);
 }
 
 std::vector<std::string> filesIn(const std::string& dir) {
@@ -296,4 +309,38 @@ TEST(EndToEnd, APictureFolderThatCannotBeWrittenShowsTheErrorAndNothingIsSaved) 
                                                     prefix);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(filesIn(dir / "data/pictures"), std::vector<std::string>()) << "no file, whole or partial";
+}
+
+TEST(EndToEnd, APresetPickedInTheBrowserIsWhatTheLivePreviewShows) {
+    TempDir dir;
+    const std::string before = dir / "before.png", after = dir / "after.png";
+    const testing_support::ProgramRun r = runScript(
+        dir, "demo",
+        "wait 1\n"
+        "expect-setting preset preset_golden_classic\n"
+        "wait-camera\n"
+        "wait-camera\n"
+        "screenshot " + before + " renderfx\n"
+        "tap button_select\n"
+        "expect-visible preset_golden_classic/image_highlight\n"
+        "expect-camera running false\n"
+        "# the back key closes the browser, not the application\n"
+        "back\n"
+        "expect-camera running true\n"
+        "wait 0.6\n"
+        "tap button_select\n"
+        "# Silver Square, further down: a film in black and white\n"
+        "drag listview 540 1900\n"
+        "wait 2\n"
+        "tap preset_silver_square/panel_click\n"
+        "expect-setting preset preset_silver_square\n"
+        "expect-setting preset_new false\n"
+        "expect-camera running true\n"
+        "wait-camera\n"
+        "wait-camera\n"
+        "screenshot " + after + " renderfx\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const double colourful = meanChroma(load(before)), grey = meanChroma(load(after));
+    EXPECT_GT(colourful, 20) << "the demo through Golden Classic";
+    EXPECT_LT(grey, 6) << "the demo through Silver Square";
 }
