@@ -18,6 +18,8 @@ pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 # The camera: the core, appsrc/appsink and the video frame helpers (plugins base).
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0>=1.22 gstreamer-app-1.0 gstreamer-video-1.0)
+# The host's desktop folders, the default application for pictures and the desktop portal.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 
 find_package(GTest REQUIRED)

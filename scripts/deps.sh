@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libzip-dev
-  libssl-dev libexiv2-dev
+  libssl-dev libexiv2-dev libglib2.0-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-pipewire
   libgtest-dev libgmock-dev libbenchmark-dev

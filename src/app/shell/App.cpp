@@ -19,8 +19,10 @@
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "app/services/Utils.h"
+#include "host/linux/Export.h"
 #include "host/linux/LinuxHost.h"
 #include "host/linux/PictureStore.h"
+#include "host/linux/Share.h"
 #include "host/linux/camera/CameraControl.h"
 #include "storage/files/FileManager.h"
 
@@ -93,6 +95,18 @@ int runApplication(const std::vector<std::string>& args) {
     PictureStore pictures(FileManager::getInstance().getPicturePath(), [] { return std::time(nullptr); },
                           "Orvelline " + Utils::getVersionName());
     registerPictureStore(pictures);
+    // The gallery's export and share go to the desktop; a run without a window starts no
+    // other application, but still puts the picture's address on its clipboard.
+    linuxhost::PictureExport exports(FileManager::getInstance().getPicturePath());
+    linuxhost::registerPictureExport(exports);
+    linuxhost::ShareLauncher launcher = linuxhost::openOnDesktop;
+    if (o.headless)
+        launcher = [](const linuxhost::ShareRequest&, std::string* why) {
+            *why = "a run without a window opens no applications";
+            return false;
+        };
+    linuxhost::PictureShare sharing(FileManager::getInstance().getPicturePath(), launcher);
+    linuxhost::registerPictureShare(sharing);
     // The camera answers the camera screen's commands for as long as the run.
     linuxhost::CameraControl camera(std::move(cameraSource), d.getScheduler());
     linuxhost::registerCameraControl(camera);
@@ -123,5 +137,7 @@ int runApplication(const std::vector<std::string>& args) {
     d.shutdown();
     shutDownApplication();
     unregisterPictureStore();
+    linuxhost::unregisterPictureExport();
+    linuxhost::unregisterPictureShare();
     return status;
 }

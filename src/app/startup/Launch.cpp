@@ -51,6 +51,9 @@ bool launchApplication() {
     Device::setKeepScreenOnHook([](bool on) {
         if (GLView* view = Director::getInstance().getOpenGLView()) view->setKeepScreenOn(on);
     });
+    Device::setClipboardHook([](const std::string& text) {
+        if (GLView* view = Director::getInstance().getOpenGLView()) view->setClipboardText(text);
+    });
     director.onEnterBackground = enterBackground;
     director.onEnterForeground = enterForeground;
 

@@ -20,6 +20,8 @@ struct State {
     float lastVibration = 0;
     bool keepScreenOn = false;
     std::function<void(bool)> keepScreenOnHook;
+    std::string clipboard;
+    std::function<void(const std::string&)> clipboardHook;
 };
 
 State& state() {
@@ -100,6 +102,15 @@ void Device::setKeepScreenOnHook(std::function<void(bool)> hook) {
     state().keepScreenOnHook = std::move(hook);
     if (state().keepScreenOnHook) state().keepScreenOnHook(state().keepScreenOn);
 }
+
+void Device::setClipboardText(const std::string& text) {
+    state().clipboard = text;
+    if (state().clipboardHook) state().clipboardHook(text);
+}
+
+std::string Device::getClipboardText() { return state().clipboard; }
+
+void Device::setClipboardHook(std::function<void(const std::string&)> hook) { state().clipboardHook = std::move(hook); }
 
 bool Device::isOpenableURL(const std::string& url) {
     const std::string lower = lowerAscii(url.substr(0, 8));

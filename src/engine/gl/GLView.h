@@ -30,6 +30,7 @@ public:
     // Input that arrived since the last call (window) or nothing (headless).
     virtual std::vector<InputEvent> pollInput() { return {}; }
     virtual void setKeepScreenOn(bool) {}
+    virtual void setClipboardText(const std::string&) {}
     virtual void startTextInput() {}
     virtual void stopTextInput() {}
 

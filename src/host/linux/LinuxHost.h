@@ -1,7 +1,7 @@
 #pragma once
-// What the Linux host answers of the phone's Java side. The picture store and the camera
-// register their own methods (PictureStore.h, camera/CameraControl.h); the others not
-// registered here (sharing) are missing, and their callers fall back on their defaults.
+// What the Linux host answers of the phone's Java side. The picture store, exporting, sharing
+// and the camera register their own methods (PictureStore.h, Export.h, Share.h,
+// camera/CameraControl.h), bound to objects that the application keeps for the run.
 #include <string>
 
 // Registers Utils.getVersionCode and Utils.getVersionName (from the build), Utils.showSnackbar

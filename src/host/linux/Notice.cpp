@@ -55,6 +55,8 @@ void showNotice(const std::string& text, float seconds) {
     fadeAway(box.get(), std::max(seconds, 0.f), kNoticeFadeSeconds);
 }
 
+void showActionNotice(const std::string& text) { showNotice(text, kActionNoticeSeconds); }
+
 void flashWindow() {
     eng::Director& director = eng::Director::getInstance();
     eng::Node* overlay = director.getOverlay();

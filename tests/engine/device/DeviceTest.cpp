@@ -74,6 +74,16 @@ TEST(Device, VibrationAndKeepScreenOnAreRemembered) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false})); // the current value first, then the change
 }
 
+TEST(Device, ClipboardTextIsRememberedAndHandedToTheHook) {
+    Device::setClipboardText("file:///before");
+    std::vector<std::string> seen;
+    Device::setClipboardHook([&](const std::string& text) { seen.push_back(text); });
+    EXPECT_TRUE(seen.empty()) << "installing the hook does not put anything on the desktop's clipboard";
+    Device::setClipboardText("file:///tmp/IMG_1.jpg");
+    EXPECT_EQ(Device::getClipboardText(), "file:///tmp/IMG_1.jpg");
+    EXPECT_EQ(seen, (std::vector<std::string>{"file:///tmp/IMG_1.jpg"}));
+}
+
 TEST(Device, OpenURLPassesTheAddressAsOneArgumentWithoutAShell) {
     testing_support::TempDir dir;
     const std::string opener = dir / "opener.sh";

@@ -67,6 +67,7 @@ public:
     void present() override { SDL_GL_SwapWindow(window_); }
     void bindScreenFramebuffer() override { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
     void setKeepScreenOn(bool on) override { on ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); }
+    void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     void startTextInput() override { SDL_StartTextInput(); }
     void stopTextInput() override { SDL_StopTextInput(); }
 
