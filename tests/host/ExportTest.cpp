@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <glib.h>
 #include <iterator>
+#include <sys/resource.h>
 
 #include "TempDir.h"
 #include "app/services/Utils.h"
@@ -131,7 +133,7 @@ TEST_F(ExportTest, NamesThatAreNotOneFinalPictureAreRefusedAndNothingIsWritten) 
     }
 }
 
-TEST_F(ExportTest, AMissingPictureOrAFolderThatCannotBeMadeIsSaidAndLeavesNothing) {
+TEST_F(ExportTest, AMissingPictureOrAFailedCopyIsSaidAndLeavesNothing) {
     setUserDirs("");
     Utils::exportImage("IMG_20000101_000000.jpg");
     EXPECT_EQ(notices, (std::vector<std::string>{"The picture's full-size file is missing"}));
@@ -145,6 +147,22 @@ TEST_F(ExportTest, AMissingPictureOrAFolderThatCannotBeMadeIsSaidAndLeavesNothin
         << notices[1];
     EXPECT_EQ(readFile(home / "Pictures/Orvelline"), "a file");
     EXPECT_EQ(entryNames(home / "Pictures"), std::vector<std::string>{"Orvelline"});
+
+    // The disk fills up during the copy: the reason is shown and the partial copy removed.
+    fs::remove(home / "Pictures/Orvelline");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1024 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Utils::exportImage(kName);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2].rfind("The picture could not be exported: cannot write in " + home / "Pictures/Orvelline/: ", 0),
+              0u)
+        << notices[2];
+    EXPECT_EQ(entryNames(home / "Pictures/Orvelline"), std::vector<std::string>()) << "no temporary file is left";
 }
 
 TEST(ExportNames, NumberedNamesAndTheHomeFolderShortened) {

@@ -109,12 +109,16 @@ std::string numberedName(const std::string& fileName, int n) {
 
 std::string copyWithoutReplacing(const std::string& source, const std::string& folder, const std::string& fileName,
                                  std::string* error) {
+    auto failed = [error](const std::string& text) {
+        if (error) *error = text;
+        return std::string();
+    };
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return fail(error, "cannot open " + source + ": " + eng::systemError(errno)), std::string();
+    if (in.get() < 0) return failed("cannot open " + source + ": " + eng::systemError(errno));
 
     std::string temporary = folder + "." + fileName + ".XXXXXX";
     Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.get() < 0) return fail(error, "cannot write in " + folder + ": " + eng::systemError(errno)), std::string();
+    if (out.get() < 0) return failed("cannot write in " + folder + ": " + eng::systemError(errno));
     bool claimed = false;
     struct RemoveUnclaimed {
         const std::string& path;
@@ -126,22 +130,23 @@ std::string copyWithoutReplacing(const std::string& source, const std::string& f
 
     std::string reason;
     // mkostemp makes the file private; an exported picture is the user's to show.
-    if (!copyAll(in.get(), out.get(), &reason) || ::fchmod(out.get(), 0644) != 0 || ::fsync(out.get()) != 0 || !out.close()) {
+    if (!copyAll(in.get(), out.get(), &reason) || ::fchmod(out.get(), 0644) != 0 || ::fsync(out.get()) != 0 ||
+        !out.close()) {
         if (reason.empty()) reason = eng::systemError(errno);
-        return fail(error, "cannot write in " + folder + ": " + reason), std::string();
+        return failed("cannot write in " + folder + ": " + reason);
     }
     bool withLinks = true;
     for (int n = 1; n <= kMaxNumberedCopies; ++n) {
         const std::string target = folder + numberedName(fileName, n);
         const int result = claimName(temporary, target, withLinks);
         if (result == EEXIST) continue;
-        if (result != 0) return fail(error, "cannot name " + target + ": " + eng::systemError(result)), std::string();
+        if (result != 0) return failed("cannot name " + target + ": " + eng::systemError(result));
         claimed = true;
         // The new name is on the disk too, not only the bytes.
         if (Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.get() >= 0) ::fsync(dir.get());
         return target;
     }
-    return fail(error, "every name for " + fileName + " in " + folder + " is taken"), std::string();
+    return failed("every name for " + fileName + " in " + folder + " is taken");
 }
 
 PictureExport::PictureExport(std::string pictureDir, NoticeSink notice)
