@@ -19,10 +19,10 @@
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
 #include "app/services/Utils.h"
-#include "host/linux/Export.h"
+#include "host/linux/desktop/Export.h"
 #include "host/linux/LinuxHost.h"
 #include "host/linux/PictureStore.h"
-#include "host/linux/Share.h"
+#include "host/linux/desktop/Share.h"
 #include "host/linux/camera/CameraControl.h"
 #include "storage/files/FileManager.h"
 

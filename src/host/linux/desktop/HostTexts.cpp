@@ -1,4 +1,4 @@
-#include "host/linux/HostTexts.h"
+#include "host/linux/desktop/HostTexts.h"
 
 #include <array>
 #include <string_view>

@@ -1,12 +1,12 @@
-#include "host/linux/Share.h"
+#include "host/linux/desktop/Share.h"
 
 #include <filesystem>
 #include <glib.h>
 
 #include "engine/device/Device.h"
 #include "host/JavaRegistry.h"
-#include "host/linux/Export.h"
-#include "host/linux/HostTexts.h"
+#include "host/linux/desktop/Export.h"
+#include "host/linux/desktop/HostTexts.h"
 
 namespace linuxhost {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "TempDir.h"
-#include "host/linux/Share.h"
+#include "host/linux/desktop/Share.h"
 
 using namespace linuxhost;
 

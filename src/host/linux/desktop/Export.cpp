@@ -1,4 +1,4 @@
-#include "host/linux/Export.h"
+#include "host/linux/desktop/Export.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "engine/files/AtomicWrite.h"
 #include "host/JavaRegistry.h"
-#include "host/linux/HostTexts.h"
+#include "host/linux/desktop/HostTexts.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "engine/files/AtomicWrite.h"
-#include "host/linux/Share.h"
+#include "host/linux/desktop/Share.h"
 
 namespace linuxhost {
 

@@ -1,6 +1,6 @@
 // Exporting a final picture into the user's Pictures folder, through Utils as the gallery calls
 // it, with HOME and the XDG user directories pointed at a temporary folder.
-#include "host/linux/Export.h"
+#include "host/linux/desktop/Export.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "TempDir.h"
 #include "app/services/Utils.h"
-#include "host/linux/HostTexts.h"
+#include "host/linux/desktop/HostTexts.h"
 
 namespace fs = std::filesystem;
 using namespace linuxhost;

@@ -1,6 +1,6 @@
 // Sharing a final picture, through Utils as the gallery calls it, with the desktop's checks
 // stubbed and a launcher that records what would be opened instead of opening it.
-#include "host/linux/Share.h"
+#include "host/linux/desktop/Share.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "TempDir.h"
 #include "app/services/Utils.h"
 #include "engine/device/Device.h"
-#include "host/linux/HostTexts.h"
+#include "host/linux/desktop/HostTexts.h"
 
 namespace fs = std::filesystem;
 using namespace linuxhost;
