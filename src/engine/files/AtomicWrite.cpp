@@ -1,5 +1,7 @@
 #include "engine/files/AtomicWrite.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +49,18 @@ bool failWithErrno(std::string* error, const std::string& what) {
     return fail(error, what + ": " + systemError(err));
 }
 
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryMarkLength = 5;
+constexpr size_t kUniqueLength = 6; // mkostemp's XXXXXX
+
 } // namespace
+
+bool isTemporaryFileName(const std::string& name) {
+    const size_t tail = kTemporaryMarkLength + kUniqueLength;
+    if (name.size() < 2 + tail || name.front() != '.') return false;
+    if (name.compare(name.size() - tail, kTemporaryMarkLength, kTemporaryMark) != 0) return false;
+    return std::all_of(name.end() - kUniqueLength, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
 
 std::string systemError(int errorNumber) {
     char buffer[256];
@@ -79,7 +92,8 @@ bool replaceFile(const std::string& path, const FileFiller& fill, const ReplaceO
     std::string temporaryPath;
     int fd;
     if (options.temporarySuffix.empty()) {
-        temporaryPath = (slash == std::string::npos ? "" : dir) + "." + base + ".tmp-XXXXXX";
+        // The form isTemporaryFileName recognises: change the two together.
+        temporaryPath = (slash == std::string::npos ? "" : dir) + "." + base + kTemporaryMark + "XXXXXX";
         fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
     } else {
         temporaryPath = path + options.temporarySuffix;

@@ -43,6 +43,10 @@ inline bool writeFileAtomically(const std::string& path, const std::string& text
     return writeFileAtomically(path, text.data(), text.size(), durable, error);
 }
 
+// Whether a file name (no directory) is one of the unique hidden names replaceFile writes an
+// unfinished file under (".NAME.tmp-XXXXXX"): what lists a directory being written skips them.
+bool isTemporaryFileName(const std::string& fileName);
+
 // Writes all of `size` bytes to `fd`, retrying short writes and interruptions.
 bool writeAll(int fd, const void* data, size_t size);
 

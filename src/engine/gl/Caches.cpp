@@ -43,6 +43,19 @@ Texture2D* TextureCache::addImageInBackground(Bytes bytes, const std::string& ke
     return tex.get();
 }
 
+Texture2D* TextureCache::addImageInBackground(const std::string& file) {
+    if (auto* t = getTextureForKey(file)) return t;
+    const std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    if (path.empty()) return nullptr;
+    // An absolute path: the worker's read touches none of the file utilities' settings.
+    auto read = [path] { return FileUtils::getInstance().getDataFromFile(path); };
+    auto tex = Texture2D::create();
+    tex->setKeepDataForRecreate(true);
+    if (!tex->initWithPendingImage(PendingImage::start(std::move(read)))) return nullptr;
+    textures_[file] = tex;
+    return tex.get();
+}
+
 Texture2D* TextureCache::addTexture(Texture2D* texture, const std::string& key) {
     if (auto* t = getTextureForKey(key)) return t;
     if (!texture) return nullptr;

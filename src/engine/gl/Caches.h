@@ -23,6 +23,12 @@ public:
     // Texture2D::initWithPendingImage); the existing texture wins if the key is present. Null
     // when the header is not one of a picture the decoders take, or exceeds the pixel limit.
     Texture2D* addImageInBackground(Bytes bytes, const std::string& key);
+    // Loads a picture file (name resolved through the search paths now) under its name, read
+    // and decoded on a worker, so the caller never waits for the disk or the decoder: the
+    // texture learns its size with its pixels (Texture2D::completeIfDecoded says when). A file
+    // that cannot be read or decoded leaves the texture empty (0 x 0). Null when a relative
+    // name is found nowhere; the existing texture wins if the name is present.
+    Texture2D* addImageInBackground(const std::string& file);
     // Adds an existing texture under a key; the existing texture wins if the key is present.
     Texture2D* addTexture(Texture2D* texture, const std::string& key);
     Texture2D* getTextureForKey(const std::string& key) const;

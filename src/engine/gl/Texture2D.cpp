@@ -38,6 +38,7 @@ RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
 bool Texture2D::initWithData(const void* data, PixelFormat format, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     pending_.reset();
+    sizeUnknown_ = false;
     if (!fitsTheGPU(width, height)) return false;
     if (!name_) glGenTextures(1, &name_);
     format_ = format;
@@ -77,19 +78,28 @@ bool Texture2D::initWithImage(Image&& image) {
 }
 
 bool Texture2D::initWithPendingImage(std::shared_ptr<PendingImage> pending, int width, int height) {
-    if (!pending || !fitsTheGPU(width, height)) return false;
+    const bool unknown = width == 0 && height == 0;
+    if (!pending || (!unknown && !fitsTheGPU(width, height))) return false;
     releaseGLTexture();
     format_ = PixelFormat::RGBA8888;
     width_ = width;
     height_ = height;
+    sizeUnknown_ = unknown;
     pending_ = std::move(pending);
+    return true;
+}
+
+bool Texture2D::completeIfDecoded() {
+    if (!pending_) return true;
+    if (!pending_->isReady()) return false;
+    completePending();
     return true;
 }
 
 Image* Texture2D::waitForPendingPicture() {
     DecodeResult& result = pending_->wait();
-    const bool announced = result.image && result.image->width == width_ && result.image->height == height_ &&
-                           result.image->format == PixelFormat::RGBA8888;
+    const bool announced = result.image && result.image->format == PixelFormat::RGBA8888 &&
+                           (sizeUnknown_ || (result.image->width == width_ && result.image->height == height_));
     return announced ? &*result.image : nullptr;
 }
 
@@ -101,13 +111,21 @@ const Image* Texture2D::keptPixels() {
 void Texture2D::completePending() {
     Image* picture = waitForPendingPicture();
     const std::shared_ptr<PendingImage> pending = std::move(pending_); // holds the picture until it is moved
+    const bool unknown = sizeUnknown_;
+    sizeUnknown_ = false;
     if (picture) {
+        const std::string size = std::to_string(picture->width) + "x" + std::to_string(picture->height);
         if (initWithImage(std::move(*picture))) return;
-        log::error("a " + std::to_string(width_) + "x" + std::to_string(height_) + " picture did not fit the GPU");
+        log::error("a " + size + " picture did not fit the GPU");
     } else {
         const DecodeResult& result = pending->wait();
-        log::error("a picture announced as " + std::to_string(width_) + "x" + std::to_string(height_) +
+        log::error((unknown ? std::string("a picture")
+                            : "a picture announced as " + std::to_string(width_) + "x" + std::to_string(height_)) +
                    " did not decode: " + (result.image ? "its size differs" : result.error));
+    }
+    if (unknown) { // nothing announced, nothing to stand in for
+        width_ = height_ = 0;
+        return;
     }
     Image blank;
     blank.width = width_;
@@ -138,6 +156,7 @@ void Texture2D::releaseGLTexture() {
     hasStorage_ = false;
     kept_.reset();
     pending_.reset();
+    sizeUnknown_ = false;
 }
 
 void Texture2D::setKeepDataForRecreate(bool keep) {
@@ -147,7 +166,7 @@ void Texture2D::setKeepDataForRecreate(bool keep) {
 
 Size Texture2D::getContentSize() const {
     float f = contentScaleFactor();
-    return {float(width_) / f, float(height_) / f};
+    return {float(getPixelsWide()) / f, float(getPixelsHigh()) / f};
 }
 
 void Texture2D::setNearestFilter(bool nearest) {

@@ -29,8 +29,14 @@ public:
     // texture has its size at once and its pixels when they have arrived, at the latest when
     // it is first bound. A picture that then fails to decode, or decodes to another size,
     // leaves the texture transparent and is reported to the log.
-    bool initWithPendingImage(std::shared_ptr<PendingImage> pending, int width, int height);
+    // Without a size (0 x 0) the picture brings its own: asking for the size waits for it, and
+    // a picture that fails leaves the texture empty (0 x 0, nothing to draw).
+    bool initWithPendingImage(std::shared_ptr<PendingImage> pending, int width = 0, int height = 0);
     bool isPending() const { return pending_ != nullptr; }
+    // Never waits: true once the texture has its pixels (or has given a failed picture up),
+    // uploading a pending picture whose decode has finished. A frame that must not stall on a
+    // decode asks this before it shows the texture.
+    bool completeIfDecoded();
     // The pixels the texture was filled from where it keeps them (setKeepDataForRecreate), or
     // those of a picture still being decoded: waited for, not uploaded. RGBA rows top to
     // bottom, valid until the texture is next bound or changed; null when it has none.
@@ -52,8 +58,15 @@ public:
         return name_;
     }
     PixelFormat getFormat() const { return format_; }
-    int getPixelsWide() const { return width_; }
-    int getPixelsHigh() const { return height_; }
+    // A pending picture of unknown size is waited for first.
+    int getPixelsWide() const {
+        if (pending_ && sizeUnknown_) const_cast<Texture2D*>(this)->completePending();
+        return width_;
+    }
+    int getPixelsHigh() const {
+        if (pending_ && sizeUnknown_) const_cast<Texture2D*>(this)->completePending();
+        return height_;
+    }
     // In points: pixels divided by the content scale factor.
     Size getContentSize() const;
     void setNearestFilter(bool nearest);
@@ -72,6 +85,7 @@ private:
     bool nearest_ = false;
     bool keepData_ = false;
     bool hasStorage_ = false;
+    bool sizeUnknown_ = false; // the pending picture brings its size
     std::unique_ptr<Image> kept_;
     std::shared_ptr<PendingImage> pending_;
 };

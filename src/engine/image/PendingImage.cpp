@@ -30,7 +30,7 @@ public:
 
 private:
     // Two are enough to keep the GL thread fed; more would compete with the rasteriser.
-    static constexpr int kMaxThreads = 2;
+    static constexpr int kMaxThreads = PendingImage::kWorkerThreads;
 
     void loop() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -56,7 +56,14 @@ private:
 } // namespace
 
 std::shared_ptr<PendingImage> PendingImage::start(Bytes bytes, const DecodeOptions& options) {
-    auto image = std::make_shared<PendingImage>(std::move(bytes), options);
+    return post(std::make_shared<PendingImage>(std::move(bytes), options));
+}
+
+std::shared_ptr<PendingImage> PendingImage::start(std::function<Bytes()> read, const DecodeOptions& options) {
+    return post(std::make_shared<PendingImage>(std::move(read), options));
+}
+
+std::shared_ptr<PendingImage> PendingImage::post(std::shared_ptr<PendingImage> image) {
     // The job holds no handle: a picture nobody waits for any more is gone when its turn comes.
     Workers::get().post([weak = std::weak_ptr<PendingImage>(image)] {
         if (std::shared_ptr<PendingImage> p = weak.lock()) p->decode();
@@ -74,6 +81,10 @@ void PendingImage::decode() {
 }
 
 void PendingImage::run() {
+    if (read_) {
+        bytes_ = read_();
+        read_ = nullptr;
+    }
     DecodeResult result = decodeImage(bytes_, options_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -82,6 +93,11 @@ void PendingImage::run() {
         ready_ = true;
     }
     done_.notify_all();
+}
+
+bool PendingImage::isReady() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_;
 }
 
 DecodeResult& PendingImage::wait() {

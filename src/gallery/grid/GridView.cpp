@@ -1,4 +1,4 @@
-// Sections: creation; the grid arithmetic; the placing steps that replace the table view's.
+// Sections: creation; the grid arithmetic; touches; the placing steps that replace the table view's.
 #include "gallery/grid/GridView.h"
 
 #include <algorithm>
@@ -65,6 +65,13 @@ long GridView::rowFromOffset(Vec2 point) const {
 long GridView::colFromOffset(Vec2 point) const {
     if (cellSize_.width <= 0) return 0;
     return std::clamp(long(point.x / cellSize_.width), 0L, std::max(0L, maxColIdx()));
+}
+
+// ---- Touches ----
+
+bool GridView::onTouchBegan(const Touch& touch) {
+    if (!isVisible()) return false;
+    return TableView::onTouchBegan(touch);
 }
 
 // ---- Placing ----

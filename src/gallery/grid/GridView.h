@@ -11,6 +11,18 @@
 
 namespace gallery {
 
+// The cells of the grids: the table's cell, drawn as a plain node (only its children show).
+class CustomTableViewCell : public eng::ui::TableViewCell {
+public:
+    static eng::RefPtr<CustomTableViewCell> create() {
+        return eng::RefPtr<CustomTableViewCell>::adopt(new CustomTableViewCell());
+    }
+    const char* getTypeName() const override { return "CustomTableViewCell"; }
+
+protected:
+    CustomTableViewCell() = default;
+};
+
 class GridView : public eng::ui::TableView {
 public:
     using TableViewDataSource = eng::ui::TableViewDataSource;
@@ -45,6 +57,9 @@ public:
 
 protected:
     GridView();
+    // The grid asks only whether it is shown itself; whether its parents are is the scroll
+    // view's to decide.
+    bool onTouchBegan(const eng::Touch& touch) override;
     void updateCellPositions() override;
     void updateContentSize() override;
     bool visibleRange(long& first, long& last) const override;

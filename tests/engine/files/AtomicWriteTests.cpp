@@ -131,3 +131,19 @@ TEST(AtomicWrite, FillersCanWriteByNameUnderAGivenTemporaryName) {
     EXPECT_EQ(readText(path), "written by name");
     EXPECT_EQ(testing_support::entryNames(dir.path()), std::vector<std::string>{"bundle.zip"});
 }
+
+TEST(AtomicWrite, TheUnfinishedFilesHiddenNameIsRecognisedAndOthersAreNot) {
+    TempDir dir;
+    std::vector<std::string> during;
+    ASSERT_TRUE(eng::replaceFile(dir / "IMG_20240305_140709.zph", [&](int fd, const std::string&) {
+        during = testing_support::entryNames(dir.path());
+        return eng::writeAll(fd, "x", 1);
+    }));
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(eng::isTemporaryFileName(during[0])) << during[0];
+    EXPECT_FALSE(eng::isTemporaryFileName("IMG_20240305_140709.zph"));
+
+    for (const char* name : {"IMG_1.zph", ".hidden", "IMG_1.zph.tmp-a1B2c3", ".IMG_1.zph.tmp-a1B2c", ".IMG_1.zph.tmp-a1B2c3d",
+                             ".IMG_1.zph.tmp-a1B2/3", "..tmp-a1B2c3", ".IMG_1.zph.tmp"})
+        EXPECT_FALSE(eng::isTemporaryFileName(name)) << name;
+}

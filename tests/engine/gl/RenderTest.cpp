@@ -1,11 +1,15 @@
 // Drawing through real GL on Mesa: custom shaders and uniforms into render textures, texture
-// formats, the texture cache, and survival of a lost context.
+// formats, the texture cache (pictures decoded in the background among them), and survival of
+// a lost context.
 #include <gtest/gtest.h>
 
 #include "GLFixture.h"
 #include "MakePicture.h"
-#include "engine/gl/Caches.h"
+#include "TempDir.h"
+#include "WorkerGate.h"
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/gl/Caches.h"
 #include "engine/gl/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -344,4 +348,61 @@ TEST_F(GLTest, APendingPictureSurvivesALostContextBeforeItIsDrawn) {
     Director::getInstance().onContextRecreated();
     EXPECT_TRUE(drawsAsTwoBands(tex));
     TextureCache::getInstance().removeTextureForKey("pending-lost");
+}
+
+TEST_F(GLTest, APictureFileReadInTheBackgroundIsShownOnlyOnceDecodedWithoutWaiting) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "bands.png";
+    ASSERT_TRUE(FileUtils::getInstance().writeDataToFile(bandsPNG(6, 4), path));
+    auto& cache = TextureCache::getInstance();
+    Texture2D* tex = nullptr;
+    {
+        testing_support::WorkerGate gate;
+        tex = cache.addImageInBackground(path);
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(cache.addImageInBackground(path), tex) << "the first texture under a name wins";
+        // Neither read nor decoded while the workers are busy, and asking does not do it here.
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(tex->completeIfDecoded());
+        EXPECT_TRUE(tex->isPending());
+    }
+    ASSERT_TRUE(tex->keptPixels()) << "waits for the decode without uploading";
+    EXPECT_TRUE(tex->isPending());
+    EXPECT_TRUE(tex->completeIfDecoded());
+    EXPECT_FALSE(tex->isPending());
+    EXPECT_EQ(tex->getPixelsWide(), 6);
+    EXPECT_EQ(tex->getPixelsHigh(), 4);
+    EXPECT_TRUE(drawsAsTwoBands(tex));
+
+    // Asking for the size of a picture not yet decoded waits for it.
+    const std::string other = dir / "other.png";
+    ASSERT_TRUE(FileUtils::getInstance().writeDataToFile(bandsPNG(3, 5), other));
+    Texture2D* waited = cache.addImageInBackground(other);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->getPixelsWide(), 3);
+    EXPECT_EQ(waited->getContentSize(), Size(3, 5));
+    EXPECT_FALSE(waited->isPending());
+    cache.removeTextureForKey(path);
+    cache.removeTextureForKey(other);
+}
+
+TEST_F(GLTest, APictureFileThatCannotBeReadOrDecodedLeavesAnEmptyTexture) {
+    testing_support::TempDir dir;
+    const std::string garbage = dir / "garbage.png";
+    ASSERT_TRUE(FileUtils::getInstance().writeStringToFile("not a picture", garbage));
+    auto& cache = TextureCache::getInstance();
+    for (const std::string& path : {garbage, dir / "missing.png"}) {
+        SCOPED_TRACE(path);
+        Texture2D* tex = cache.addImageInBackground(path);
+        ASSERT_TRUE(tex) << "whether the file is there is the worker's to find out";
+        EXPECT_EQ(tex->keptPixels(), nullptr);
+        const size_t logged = log::lines().size();
+        EXPECT_TRUE(tex->completeIfDecoded());
+        EXPECT_EQ(tex->getPixelsWide(), 0);
+        EXPECT_EQ(tex->getPixelsHigh(), 0);
+        EXPECT_EQ(tex->getName(), 0u);
+        ASSERT_GT(log::lines().size(), logged);
+        EXPECT_NE(log::lines().back().find("did not decode"), std::string::npos) << log::lines().back();
+        cache.removeTextureForKey(path);
+    }
+    EXPECT_EQ(cache.addImageInBackground("no-such-picture-anywhere.png"), nullptr) << "a relative name found nowhere";
 }

@@ -191,3 +191,34 @@ TEST_F(GridViewTest, ADragScrollsTheRowsIntoViewReusingTheCellsThatLeft) {
     ui_test::tap({200, 280});
     EXPECT_EQ(source.log, std::vector<std::string>{"touched 7"});
 }
+
+TEST_F(GridViewTest, AHiddenGridTakesNoTouchAndASecondFingerForgetsTheTouchedCell) {
+    auto scene = runScene();
+    Source source;
+    auto g = makeGrid(source, 9);
+    g->setPosition(50, 50);
+    scene->addChild(g);
+    std::vector<std::string> seen;
+    struct Watch : TableViewDelegate {
+        std::vector<std::string>* seen;
+        void tableCellHighlight(TableView*, TableViewCell* c) override { seen->push_back("on " + std::to_string(c->getIdx())); }
+        void tableCellUnhighlight(TableView*, TableViewCell* c) override { seen->push_back("off " + std::to_string(c->getIdx())); }
+        void tableCellTouched(TableView*, TableViewCell* c) override { seen->push_back("touched " + std::to_string(c->getIdx())); }
+    } watch;
+    watch.seen = &seen;
+    g->setDelegate(&watch);
+    frame();
+
+    g->setVisible(false);
+    frame();
+    ui_test::tap({100, 280}); // on cell 0
+    EXPECT_TRUE(seen.empty()) << "a hidden grid refuses the touch";
+
+    g->setVisible(true);
+    frame();
+    ui_test::began({100, 280});
+    ui_test::began({300, 180}); // a second finger, on cell 5: the first touch is over
+    EXPECT_EQ(seen, (std::vector<std::string>{"on 0", "off 0", "on 5"}));
+    ui_test::ended({300, 180});
+    EXPECT_EQ(seen.back(), "touched 5");
+}
