@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/events/Events.h"
+#include "engine/base/Memory.h"
 #include "engine/device/Device.h"
 #include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
@@ -121,6 +122,8 @@ bool GalleryViewLayer::showIfDecoded(Shown& shown) {
     Texture2D* tex = shown.texture.get();
     if (tex && !tex->completeIfDecoded()) return false;
     shown.waiting = false;
+    // The pixels are on the GPU; a lost context reads the file again (onRendererRecreated).
+    if (tex) tex->setKeepDataForRecreate(false);
     if (!tex || tex->getPixelsWide() <= 0 || tex->getPixelsHigh() <= 0) return true; // an empty cell
     // The centred square of the picture, stretched to the thumbnail size.
     const float w = float(tex->getPixelsWide()), h = float(tex->getPixelsHigh());
@@ -155,7 +158,7 @@ void GalleryViewLayer::releaseOldRecycled() {
     TextureCache& cache = TextureCache::getInstance();
     while (recycled_.size() > kKeptRecycled) {
         // A thumbnail not yet decoded is then never decoded: its worker finds nobody waiting.
-        if (!inView(recycled_.front())) cache.removeTextureForKey(recycled_.front());
+        if (!inView(recycled_.front())) cache.removeTextureForKey(recycled_.front()), releasedSinceRest_ = true;
         recycled_.pop_front();
     }
 }
@@ -163,15 +166,39 @@ void GalleryViewLayer::releaseOldRecycled() {
 void GalleryViewLayer::onEnter() {
     Layer::onEnter();
     scheduleUpdate();
+    if (!rendererListener_)
+        rendererListener_ = Director::getInstance().getEventDispatcher().addCustomEventListener(
+            kEventRendererRecreated, [this](EventCustom*) { onRendererRecreated(); }, this);
+}
+
+void GalleryViewLayer::onExit() {
+    Layer::onExit();
+    if (rendererListener_) Director::getInstance().getEventDispatcher().removeListener(rendererListener_);
+    rendererListener_ = 0;
 }
 
 void GalleryViewLayer::update(float) {
     for (Shown& s : shown_) showIfDecoded(s);
+    // The thumbnails that came and went while scrolling left their pages in the allocator's
+    // heaps (several decoded at once, on the workers): give them back once the grid rests.
+    if (releasedSinceRest_ && grid_ && !grid_->isTouching() && !grid_->isScrolling() && !grid_->isAutoScrolling()) {
+        releaseFreeMemory();
+        releasedSinceRest_ = false;
+    }
 }
 
-void GalleryViewLayer::reloadGrid() {
+void GalleryViewLayer::onRendererRecreated() {
+    // The thumbnails kept no pixels for a new context: read them again, where the grid stands.
+    TextureCache& cache = TextureCache::getInstance();
+    for (const Shown& s : shown_) cache.removeTextureForKey(s.key);
+    for (const std::string& key : recycled_) cache.removeTextureForKey(key);
+    recycled_.clear();
+    if (grid_) reloadGrid(true);
+}
+
+void GalleryViewLayer::reloadGrid(bool keepOffset) {
     reloading_ = true;
-    grid_->reloadData();
+    grid_->reloadData(keepOffset);
     reloading_ = false;
     releaseOldRecycled();
 }

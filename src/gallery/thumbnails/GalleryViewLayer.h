@@ -7,7 +7,9 @@
 // Listing reads names only; thumbnails are read and decoded off the main thread when their row
 // comes into view and appear when ready, and rows that leave the view give their textures up
 // again (but for the last kKeptRecycled, for a finger that turns back), so a gallery of any
-// size costs about one screenful of thumbnails.
+// size costs about one screenful of thumbnails. Their pixels live on the GPU only (a lost
+// context has them read again), and the heap pages they passed through are handed back to the
+// system whenever the grid comes to rest.
 //
 // Texture cache keys: a picture's thumbnail is cached under thumbnailPath(name) and its display
 // image is expected under galleryImagePath(name), the full paths the sprites are made from.
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/TableView.h"
 #include "gallery/grid/GridView.h"
@@ -78,6 +81,7 @@ public:
     // Shows the thumbnails decoded since the last frame.
     void update(float dt) override;
     void onEnter() override;
+    void onExit() override;
     const char* getTypeName() const override { return "GalleryViewLayer"; }
 
 protected:
@@ -94,7 +98,8 @@ private:
     // Adds the thumbnail sprite once the texture has its pixels; true when nothing is left to wait for.
     bool showIfDecoded(Shown& shown);
     void releaseOldRecycled();
-    void reloadGrid();
+    void reloadGrid(bool keepOffset = false);
+    void onRendererRecreated();
     bool inView(const std::string& key) const;
 
     gallery::GridView* grid_ = nullptr;
@@ -106,4 +111,6 @@ private:
     std::vector<Shown> shown_;
     std::deque<std::string> recycled_; // thumbnail keys of cells that left the view, oldest first
     bool reloading_ = false;
+    bool releasedSinceRest_ = false; // thumbnails left the cache since the grid last came to rest
+    eng::EventDispatcher::ListenerId rendererListener_ = 0;
 };

@@ -319,3 +319,26 @@ TEST_F(GalleryViewLayerTest, DraggingThroughHundredsOfPicturesKeepsAboutAScreenf
         EXPECT_NE(std::find(kept.begin(), kept.end(), thumbnailOf(c)->getTexture()), kept.end()) << c->getIdx();
     }
 }
+
+TEST_F(GalleryViewLayerTest, AfterALostContextTheThumbnailsAreReadAgainWhereTheGridStands) {
+    for (int i = 10; i < 25; ++i) addThumbnail("IMG_" + std::to_string(i), testing_support::solidPicture(8, 8, kGreen));
+    open();
+    finishDecodes();
+    gallery::GridView* grid = layer->getGridView();
+    grid->setInnerContainerPosition({0, -50});
+    frame();
+    finishDecodes();
+    Texture2D* before = thumbnailOf(grid->cellAtIndex(3))->getTexture();
+    EXPECT_FALSE(before->keepsPixels()) << "a thumbnail keeps no copy of what is on the GPU";
+
+    ASSERT_TRUE(view()->recreateContext());
+    Director::getInstance().onContextRecreated();
+    EXPECT_EQ(grid->getInnerContainerPosition(), Vec2(0, -50));
+    finishDecodes();
+    Sprite* again = thumbnailOf(grid->cellAtIndex(3));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->getTexture(), before);
+    EXPECT_FALSE(again->getTexture()->isPending());
+    // Cell 3 (row 1) stands 50 ... 150 points from the top of the frame.
+    EXPECT_EQ(pixelAt(Director::getInstance().captureScreen(), 50, 100).g, 255);
+}
