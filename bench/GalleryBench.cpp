@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "engine/base/Memory.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
@@ -176,20 +177,10 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     const float speed = argc > 1 ? float(std::max(1.0, std::atof(argv[1]))) : 120; // design points a frame
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
-    char dirTemplate[] = "/tmp/orvelline-bench-gallery-XXXXXX";
-    if (!mkdtemp(dirTemplate)) fail("no temporary directory");
-    const std::string data = std::string(dirTemplate) + "/";
-
-    ViewOptions vo;
-    vo.width = 540, vo.height = 960;
-    std::string error;
-    std::unique_ptr<HeadlessView> view = HeadlessView::create(vo, &error);
-    if (!view) fail("no headless GL: " + error);
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FixedWidth);
+    const std::string data = bench::makeScratchDir("gallery");
+    if (data.empty()) fail("no temporary directory");
+    if (std::string error = bench::openDefaultWindow(kFrame); !error.empty()) fail(error);
     Director& d = Director::getInstance();
-    d.setOpenGLView(std::move(view));
-    d.setContentScaleFactor(1280.f / 1920.f);
-    d.setAnimationInterval(kFrame);
     FileUtils::getInstance().setWritablePath(data);
     const std::string pictures = FileManager::getInstance().getPicturePath();
 

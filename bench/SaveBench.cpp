@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "develop/screen/RenderScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/files/FileUtils.h"
@@ -74,20 +75,10 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    char dirTemplate[] = "/tmp/orvelline-bench-save-XXXXXX";
-    if (!mkdtemp(dirTemplate)) fail("no temporary directory");
-    const std::string data = std::string(dirTemplate) + "/";
-
-    ViewOptions vo;
-    vo.width = 540, vo.height = 960;
-    std::string error;
-    std::unique_ptr<HeadlessView> view = HeadlessView::create(vo, &error);
-    if (!view) fail("no headless GL: " + error);
-    view->setDesignResolutionSize(1080, 1920, ResolutionPolicy::FixedWidth);
+    const std::string data = bench::makeScratchDir("save");
+    if (data.empty()) fail("no temporary directory");
+    if (std::string error = bench::openDefaultWindow(kFrame); !error.empty()) fail(error);
     Director& d = Director::getInstance();
-    d.setOpenGLView(std::move(view));
-    d.setContentScaleFactor(1280.f / 1920.f);
-    d.setAnimationInterval(kFrame);
     AudioEngine::getInstance().selectBackend("silent");
 
     FileUtils& files = FileUtils::getInstance();
