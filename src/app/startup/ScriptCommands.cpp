@@ -58,12 +58,15 @@ void addPictureCommands(eng::ScriptRunner& runner) {
 void addCameraCommands(eng::ScriptRunner& runner, linuxhost::CameraControl& camera) {
     // The camera's frames come in real time from its own thread, while a script's clock is
     // stepped far faster: a script that wants the live preview on screen waits for it here.
+    // The demo paints its scene before its first frame: seconds on a machine busy with tests
+    // in parallel, and more under the sanitizers, so the wait is generous.
+    static constexpr int kFrameWaitSeconds = 30;
     runner.addCommand("wait-camera", [&camera](const std::vector<std::string>& args, const std::string&) {
         if (!args.empty()) return std::string("usage: wait-camera");
         if (!camera.running()) return std::string("the camera is not running");
         const linuxhost::HostCamera& host = camera.camera();
-        if (!host.waitForFramesMade(host.framesMade() + 1, std::chrono::seconds(10)))
-            return std::string("the camera made no frame in 10 s");
+        if (!host.waitForFramesMade(host.framesMade() + 1, std::chrono::seconds(kFrameWaitSeconds)))
+            return "the camera made no frame in " + std::to_string(kFrameWaitSeconds) + " s";
         eng::Director& d = eng::Director::getInstance();
         d.advance(d.getAnimationInterval());
         return std::string();
