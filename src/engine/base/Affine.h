@@ -1,6 +1,7 @@
 #pragma once
 // 2D affine transforms: x' = a*x + c*y + tx, y' = b*x + d*y + ty. Nodes compose these; the
 // renderer turns the projection into a 4x4 column-major matrix for the shaders.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -34,6 +35,17 @@ struct Affine {
         return {d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
     }
 };
+
+// The axis-aligned rectangle that holds the box (0,0)-(size) once transformed: what a clip
+// to a node's box can cut, rotated or not.
+inline Rect transformedBounds(const Affine& t, Size size) {
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
+                             t.apply({size.width, size.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners)
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // Orthographic projection of the rectangle (0,0)-(w,h) onto clip space, column-major.
 inline std::array<float, 16> orthoProjection(float w, float h) {

@@ -22,6 +22,7 @@ struct State {
     std::function<void(bool)> keepScreenOnHook;
     std::string clipboard;
     std::function<void(const std::string&)> clipboardHook;
+    std::function<std::string()> clipboardGetHook;
 };
 
 State& state() {
@@ -108,9 +109,13 @@ void Device::setClipboardText(const std::string& text) {
     if (state().clipboardHook) state().clipboardHook(text);
 }
 
-std::string Device::getClipboardText() { return state().clipboard; }
+std::string Device::getClipboardText() {
+    return state().clipboardGetHook ? state().clipboardGetHook() : state().clipboard;
+}
 
 void Device::setClipboardHook(std::function<void(const std::string&)> hook) { state().clipboardHook = std::move(hook); }
+
+void Device::setClipboardGetHook(std::function<std::string()> hook) { state().clipboardGetHook = std::move(hook); }
 
 bool Device::isOpenableURL(const std::string& url) {
     const std::string lower = lowerAscii(url.substr(0, 8));

@@ -1,8 +1,8 @@
 #pragma once
 // Device services on the desktop: the user's language, vibration (there is no vibrator:
 // calls are only counted), keep-screen-on (remembered and handed to the window view through
-// a hook), the clipboard (remembered, and handed to the window view through a hook) and
-// opening an address with the desktop's opener.
+// a hook), the clipboard (remembered, and handed to the window view through a hook; read
+// through a hook the window view installs) and opening an address with the desktop's opener.
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,10 +30,13 @@ public:
     // Puts text on the clipboard. A headless run has no clipboard but remembers the text, so
     // that what would have been pasted can be checked.
     static void setClipboardText(const std::string& text);
+    // The clipboard's text: the desktop's through the hook the window view installs; without
+    // one (headless runs, tests) the text last set here.
     static std::string getClipboardText();
     // The window view installs this to hand the text to the desktop's clipboard; it is called
     // at every change, not at installation (an empty clipboard is not the user's to clear).
     static void setClipboardHook(std::function<void(const std::string& text)> hook);
+    static void setClipboardGetHook(std::function<std::string()> hook);
 
     // Starts the opener (xdg-open, or $ORV_URL_OPENER) with the address as its one argument,
     // without a shell. Only http:, https: and mailto: addresses are accepted. False when the

@@ -1,13 +1,13 @@
 #pragma once
 // Input as the views report it, before the director routes it: the desktop mouse is a
-// single touch; Escape is the device's back key.
+// single touch; Escape is the device's back key; Ctrl+V (or Shift+Insert) is one key, Paste.
 #include <string>
 
 #include "engine/base/Types.h"
 
 namespace eng {
 
-enum class KeyCode { Unknown, Back, Enter, Backspace, Delete, Left, Right, Home, End, Other };
+enum class KeyCode { Unknown, Back, Enter, Backspace, Delete, Left, Right, Home, End, Paste, Other };
 
 struct InputEvent {
     enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased,

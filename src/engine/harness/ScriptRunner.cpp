@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/device/Device.h"
 #include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -277,6 +278,30 @@ ScriptRunner::ScriptRunner() {
         e.text = rest;
         Director::getInstance().handleInput(e);
         oneFrame();
+        return std::string();
+    });
+    addCommand("key", [need](auto& a, auto&) {
+        if (auto e = need(a, 1, "key NAME"); !e.empty()) return e;
+        static const std::map<std::string, KeyCode> keys = {
+            {"left", KeyCode::Left},           {"right", KeyCode::Right},   {"home", KeyCode::Home},
+            {"end", KeyCode::End},             {"backspace", KeyCode::Backspace}, {"delete", KeyCode::Delete},
+            {"enter", KeyCode::Enter},         {"paste", KeyCode::Paste},
+        };
+        auto key = keys.find(a[0]);
+        if (key == keys.end())
+            return "unknown key \"" + a[0] + "\" (left, right, home, end, backspace, delete, enter, paste)";
+        // Pressed and released, as a keyboard sends a short stroke.
+        InputEvent e;
+        e.key = key->second;
+        e.type = InputEvent::Type::KeyPressed;
+        Director::getInstance().handleInput(e);
+        e.type = InputEvent::Type::KeyReleased;
+        Director::getInstance().handleInput(e);
+        oneFrame();
+        return std::string();
+    });
+    addCommand("clipboard", [](auto&, const std::string& rest) {
+        Device::setClipboardText(rest);
         return std::string();
     });
     addCommand("screenshot", [nodeAt](auto& a, auto&) {

@@ -26,18 +26,8 @@ void Panel::setBackgroundGradient(Color3B start, Color3B end, Vec2 direction) {
 bool Panel::setBackgroundImage(const std::string& name, PictureSource source) { return image_.load(name, source); }
 
 void Panel::visit(Renderer& r, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor) {
-    if (!clipping_ || !visible_) {
-        Node::visit(r, parentTransform, parentOpacity, parentColor);
-        return;
-    }
-    Affine t = parentTransform * getNodeToParentTransform();
-    Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}), t.apply({0, contentSize_.height}),
-                       t.apply({contentSize_.width, contentSize_.height})};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (auto& c : corners) x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-    r.pushScissor(Rect(x0, y0, x1 - x0, y1 - y0));
-    Node::visit(r, parentTransform, parentOpacity, parentColor);
-    r.popScissor();
+    if (clipping_) visitClipped(r, parentTransform, parentOpacity, parentColor);
+    else Node::visit(r, parentTransform, parentOpacity, parentColor);
 }
 
 void Panel::draw(Renderer& r, const Affine& t, Color4B color) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/device/Device.h"
+#include "engine/gl/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Utf8.h"
 
@@ -23,6 +25,23 @@ std::string printable(const std::string& typed) {
         if (cp >= 0x20 && cp != 0x7F) utf8::append(out, cp);
     return out;
 }
+
+// A pasted text on one line: each run of line breaks and tabs is one blank, and none is kept
+// at either end (a copied line often brings its line break).
+std::string oneLine(const std::string& pasted) {
+    std::string out;
+    bool blank = false;
+    for (char c : pasted) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
 } // namespace
 
 TextField* TextField::attached_ = nullptr;
@@ -34,6 +53,7 @@ TextField::TextField() {
     cursor_ = Label::create("|", "", label_->getFontSize());
     cursor_->setName("cursor");
     cursor_->setVisible(false);
+    measure_ = Label::create();
     addChild(label_);
     addChild(cursor_);
     setTouchEnabled(true);
@@ -59,10 +79,10 @@ RefPtr<TextField> TextField::create(const std::string& placeholder, const std::s
 }
 
 void TextField::setString(const std::string& text) {
-    std::string t = printable(text);
-    if (maxLengthEnabled_) t = utf8::prefix(t, size_t(std::max(0, maxLength_)));
-    text_ = t;
-    refresh();
+    text_ = printable(text);
+    caret_ = utf8::length(text_);
+    if (maxLengthEnabled_) applyMaxLength();
+    else refresh();
 }
 
 void TextField::setPlaceHolder(const std::string& text) {
@@ -83,12 +103,14 @@ void TextField::setTextColor(Color4B c) {
 void TextField::setFontName(const std::string& font) {
     label_->setFontName(font);
     cursor_->setFontName(font);
+    measure_->setFontName(font);
     refresh();
 }
 
 void TextField::setFontSize(float points) {
     label_->setFontSize(points);
     cursor_->setFontSize(points);
+    measure_->setFontSize(points);
     refresh();
 }
 
@@ -99,12 +121,19 @@ void TextField::setTextHorizontalAlignment(TextHAlignment a) {
 
 void TextField::setMaxLengthEnabled(bool enabled) {
     maxLengthEnabled_ = enabled;
-    if (enabled) setString(text_);
+    applyMaxLength();
 }
 
 void TextField::setMaxLength(int characters) {
     maxLength_ = characters;
-    if (maxLengthEnabled_) setString(text_);
+    applyMaxLength();
+}
+
+void TextField::applyMaxLength() {
+    if (!maxLengthEnabled_) return;
+    text_ = utf8::prefix(text_, size_t(std::max(0, maxLength_)));
+    caret_ = std::min(caret_, utf8::length(text_));
+    refresh();
 }
 
 void TextField::setCursorEnabled(bool enabled) {
@@ -119,13 +148,24 @@ void TextField::setCursorChar(const std::string& character) {
 
 bool TextField::isCursorShown() const { return cursor_->isVisible(); }
 
+void TextField::setCursorPosition(size_t characters) {
+    caret_ = std::min(characters, utf8::length(text_));
+    refresh();
+}
+
 void TextField::setContentSize(Size size) {
     customSize_ = true;
     Node::setContentSize(size);
     refresh();
 }
 
-// Places the text (or placeholder) and the cursor after it.
+float TextField::caretOffset() {
+    if (caret_ >= utf8::length(text_)) return label_->getContentSize().width;
+    measure_->setString(utf8::prefix(text_, caret_));
+    return measure_->getContentSize().width;
+}
+
+// Places the text (or placeholder) and the cursor at the insertion point.
 void TextField::refresh() {
     bool empty = text_.empty();
     label_->setString(empty ? placeholder_ : text_);
@@ -133,14 +173,37 @@ void TextField::refresh() {
     cursor_->setTextColor(textColor_);
     if (!customSize_) Node::setContentSize(label_->getContentSize());
     Size box = contentSize_;
-    float anchorX = alignment_ == TextHAlignment::Left ? 0.f : alignment_ == TextHAlignment::Center ? 0.5f : 1.f;
-    label_->setAnchorPoint({anchorX, 0.5f});
-    label_->setPosition(box.width * anchorX, box.height / 2);
-    // The cursor follows the typed text; in an empty field it stands where typing begins.
-    float cursorX = empty ? box.width * anchorX : label_->getBoundingBox().maxX();
+    float shown = label_->getContentSize().width;
+    float caret = empty ? 0.f : caretOffset();
+    float left = 0, emptyCaret = 0; // in an empty field the cursor stands where typing begins
+    if (customSize_) {
+        // A cursor after the last character needs its own width inside the box.
+        float cursorWidth = cursorEnabled_ ? cursor_->getContentSize().width : 0.f;
+        float room = std::max(0.f, box.width - cursorWidth);
+        if (shown <= room) {
+            scroll_ = 0;
+            float anchorX = alignment_ == TextHAlignment::Left ? 0.f : alignment_ == TextHAlignment::Center ? 0.5f : 1.f;
+            left = (room - shown) * anchorX;
+            emptyCaret = room * anchorX;
+        } else {
+            // The text moves only as far as the cursor must stay in view, as editors scroll,
+            // and never leaves an empty stretch at the right while it is wider than the box.
+            scroll_ = std::clamp(scroll_, caret - room, caret);
+            scroll_ = std::clamp(scroll_, 0.f, shown - room);
+            left = -scroll_;
+        }
+    }
+    label_->setAnchorPoint({0, 0.5f});
+    label_->setPosition(left, box.height / 2);
     cursor_->setAnchorPoint({0, 0.5f});
-    cursor_->setPosition(cursorX, box.height / 2);
+    cursor_->setPosition(empty ? emptyCaret : left + caret, box.height / 2);
     if (!isAttached() || !cursorEnabled_) cursor_->setVisible(false);
+}
+
+void TextField::visit(Renderer& r, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor) {
+    // A field sized to its text draws where its text is; a box from a layout cuts what is wider.
+    if (customSize_) visitClipped(r, parentTransform, parentOpacity, parentColor);
+    else Widget::visit(r, parentTransform, parentOpacity, parentColor);
 }
 
 void TextField::restartBlink() {
@@ -158,9 +221,7 @@ bool TextField::attachWithIME() {
     setTextInput(true);
     textListener_ = dispatcher().addTextInputListener([this](const std::string& t) { insertText(t); }, this);
     keyListener_ = dispatcher().addKeyboardListener([this](KeyCode key, bool released) {
-        if (released) return; // pressed, so that a held key repeats
-        if (key == KeyCode::Backspace || key == KeyCode::Delete) deleteBackward();
-        else if (key == KeyCode::Enter) detachWithIME();
+        if (!released) onKey(key); // pressed, so that a held key repeats
     }, this);
     restartBlink();
     refresh();
@@ -185,23 +246,52 @@ void TextField::detachWithIME() {
     fire(TextFieldEventType::DetachWithIme);
 }
 
+void TextField::onKey(KeyCode key) {
+    switch (key) {
+    case KeyCode::Backspace: deleteCharacter(false); break;
+    case KeyCode::Delete: deleteCharacter(true); break;
+    case KeyCode::Left: moveCursor(caret_ > 0 ? caret_ - 1 : 0); break;
+    case KeyCode::Right: moveCursor(caret_ + 1); break;
+    case KeyCode::Home: moveCursor(0); break;
+    case KeyCode::End: moveCursor(utf8::length(text_)); break;
+    case KeyCode::Paste: insertText(oneLine(Device::getClipboardText())); break;
+    case KeyCode::Enter: detachWithIME(); break;
+    default: break;
+    }
+}
+
+void TextField::moveCursor(size_t characters) {
+    setCursorPosition(characters);
+    restartBlink();
+}
+
 void TextField::insertText(const std::string& typed) {
     if (!isAttached()) return;
-    std::string add = printable(typed);
+    std::u32string add = utf8::decode(printable(typed));
+    std::u32string text = utf8::decode(text_);
     if (maxLengthEnabled_) {
-        size_t have = utf8::length(text_);
-        size_t room = maxLength_ > 0 && size_t(maxLength_) > have ? size_t(maxLength_) - have : 0;
-        add = utf8::prefix(add, room);
+        size_t room = maxLength_ > 0 && size_t(maxLength_) > text.size() ? size_t(maxLength_) - text.size() : 0;
+        if (add.size() > room) add.resize(room);
     }
     if (add.empty()) return;
-    text_ += add;
+    size_t at = std::min(caret_, text.size());
+    text.insert(at, add);
+    text_ = utf8::encode(text);
+    caret_ = at + add.size();
     refresh();
     restartBlink();
     fire(TextFieldEventType::InsertText);
 }
 
-void TextField::deleteBackward() {
-    if (!isAttached() || !utf8::popBack(text_)) return;
+void TextField::deleteCharacter(bool forward) {
+    if (!isAttached()) return;
+    std::u32string text = utf8::decode(text_);
+    size_t at = std::min(caret_, text.size());
+    if (forward ? at == text.size() : at == 0) return;
+    if (!forward) --at;
+    text.erase(at, 1);
+    text_ = utf8::encode(text);
+    caret_ = at;
     refresh();
     restartBlink();
     fire(TextFieldEventType::DeleteBackward);

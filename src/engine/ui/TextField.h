@@ -1,15 +1,22 @@
 #pragma once
 // A one-line text field. A tap (a touch that ends on it) attaches the keyboard: the view
-// starts text input, typed text is appended, Backspace or Delete removes the last character,
-// Enter detaches. While attached a cursor character blinks after the text. An empty field
-// shows its placeholder in the placeholder colour. Only one field holds the keyboard at a
-// time; attaching another detaches the first, and a field leaving the scene lets it go.
+// starts text input, and typed or pasted text goes in at the cursor. Backspace removes the
+// character before the cursor, Delete the one after it; Left, Right, Home and End move the
+// cursor; Paste inserts the clipboard's text as one line; Enter detaches. Text is edited by
+// characters (code points), never inside one. While attached a cursor character blinks at
+// the insertion point. An empty field shows its placeholder in the placeholder colour. Only
+// one field holds the keyboard at a time; attaching another detaches the first, and a field
+// leaving the scene lets it go.
 //
 // The event callback hears the attach and detach of the keyboard and every insertion and
-// deletion the user makes; setString() is the program's own change and is not reported.
+// deletion the user makes (a forward deletion too is DeleteBackward: the text lost a
+// character); setString() is the program's own change and is not reported, nor is a cursor
+// move.
 //
 // Size: the shown text's size until a size is set from outside (a layout's box); the text
-// then sits in that box by the alignment, vertically centred.
+// then sits in that box by the alignment, vertically centred, and nothing is drawn outside
+// the box. A text wider than the box is laid out from the left and scrolls so that the
+// cursor stays in view.
 #include <functional>
 #include <string>
 
@@ -55,6 +62,9 @@ public:
     void setCursorChar(const std::string& character);
     // Shown while attached: on for half a second, off for half a second.
     bool isCursorShown() const;
+    // The insertion point: the number of characters before it. setString() puts it at the end.
+    size_t getCursorPosition() const { return caret_; }
+    void setCursorPosition(size_t characters);
 
     // False when the field is not in a running scene.
     bool attachWithIME();
@@ -71,6 +81,7 @@ public:
 
     void setContentSize(Size size) override;
     void onExit() override;
+    void visit(Renderer& renderer, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor) override;
     const char* getTypeName() const override { return "TextField"; }
     std::string getDescriptionText() const override { return text_; }
 
@@ -79,9 +90,15 @@ protected:
     void onTouchEnded(const Touch& touch) override;
 
 private:
+    void onKey(KeyCode key);
     void insertText(const std::string& typed);
-    void deleteBackward();
+    // Removes the character before the cursor (forward: after it).
+    void deleteCharacter(bool forward);
+    void moveCursor(size_t characters);
+    void applyMaxLength();
     void refresh();
+    // Where the cursor stands in the text label, in points from the text's left edge.
+    float caretOffset();
     void restartBlink();
     void fire(TextFieldEventType type);
     void stopListening();
@@ -96,7 +113,10 @@ private:
     int maxLength_ = 0;
     bool cursorEnabled_ = true;
     bool customSize_ = false;
+    size_t caret_ = 0; // characters before the insertion point
+    float scroll_ = 0; // points of a long text hidden left of the box
     RefPtr<Label> label_, cursor_;
+    RefPtr<Label> measure_; // never shown: lays out the text before the cursor
     EventDispatcher::ListenerId textListener_ = 0, keyListener_ = 0;
     EventCallback callback_;
 };

@@ -1,5 +1,6 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/gl/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace eng::ui {
@@ -82,6 +83,13 @@ void Widget::setSwallowTouches(bool swallow) {
 bool Widget::containsWorldPoint(Vec2 p) const {
     Vec2 local = convertToNodeSpace(p);
     return Rect(0, 0, contentSize_.width, contentSize_.height).contains(local);
+}
+
+void Widget::visitClipped(Renderer& r, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor) {
+    if (!visible_) return;
+    r.pushScissor(transformedBounds(parentTransform * getNodeToParentTransform(), contentSize_));
+    Node::visit(r, parentTransform, parentOpacity, parentColor);
+    r.popScissor();
 }
 
 bool Widget::isInsideClippingAncestors(Vec2 p) const {

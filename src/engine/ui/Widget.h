@@ -93,6 +93,8 @@ protected:
     // Called whenever getLook() may have changed.
     virtual void onLookChanged() {}
 
+    // Draws the widget and its descendants cut to its own rectangle.
+    void visitClipped(Renderer& renderer, const Affine& parentTransform, uint8_t parentOpacity, Color3B parentColor);
     void fireTouchEvent(TouchEventType type);
     void propagateTouchEvent(TouchEventType type, const Touch& touch);
     Widget* getWidgetParent() const;

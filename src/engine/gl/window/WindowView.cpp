@@ -1,14 +1,19 @@
 // The desktop window: SDL2 with an OpenGL ES 2.0 context. The mouse is a single touch,
-// Escape (and the window's Back button, if any) is the device's back key.
+// Escape (and the window's Back button, if any) is the device's back key. The window's
+// clipboard is the device's: the view installs the hook that reads it.
 #include <SDL2/SDL.h>
 
+#include "engine/device/Device.h"
 #include "engine/gl/GL.h"
 #include "engine/gl/GLView.h"
 
 namespace eng {
 namespace {
 
-KeyCode keyFromSDL(SDL_Keycode k) {
+KeyCode keyFromSDL(SDL_Keycode k, Uint16 modifiers) {
+    // Text fields paste on one key, whichever of the desktop's chords the user knows.
+    if ((k == SDLK_v && (modifiers & KMOD_CTRL)) || (k == SDLK_INSERT && (modifiers & KMOD_SHIFT)) || k == SDLK_PASTE)
+        return KeyCode::Paste;
     switch (k) {
     case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Back;
     case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Enter;
@@ -25,6 +30,7 @@ KeyCode keyFromSDL(SDL_Keycode k) {
 class SdlWindowView final : public GLView {
 public:
     ~SdlWindowView() override {
+        Device::setClipboardGetHook(nullptr);
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -59,6 +65,12 @@ public:
         SDL_GetWindowSize(window_, &windowW_, &windowH_);
         setFrameSize(Size(float(w), float(h)));
         SDL_StopTextInput();
+        Device::setClipboardGetHook([] {
+            char* text = SDL_GetClipboardText(); // "" when empty; never null but on failure
+            std::string out = text ? text : "";
+            SDL_free(text);
+            return out;
+        });
         return true;
     }
 
@@ -98,7 +110,7 @@ public:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyPressed : InputEvent::Type::KeyReleased;
-                ev.key = keyFromSDL(e.key.keysym.sym);
+                ev.key = keyFromSDL(e.key.keysym.sym, e.key.keysym.mod);
                 break;
             case SDL_TEXTINPUT:
                 ev.type = InputEvent::Type::TextInput;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../UiTestSupport.h"
+#include "engine/device/Device.h"
+#include "engine/harness/ScriptRunner.h"
 #include "engine/ui/TextField.h"
 
 using namespace eng;
@@ -119,7 +121,7 @@ TEST_F(TextFieldTest, TapAttachesTypingInsertsBackspaceDeletes) {
     type("ße");
     EXPECT_EQ(f->getString(), "Grüße");
     press(KeyCode::Backspace);
-    press(KeyCode::Delete);
+    press(KeyCode::Backspace);
     EXPECT_EQ(f->getString(), "Grü") << "each key takes one whole character";
     type("n\n\t");
     EXPECT_EQ(f->getString(), "Grün") << "control characters are not text of a one-line field";
@@ -172,8 +174,14 @@ TEST_F(TextFieldTest, MaxLengthCountsCharactersAndKeepsWhatFits) {
     EXPECT_EQ(f->getString(), "éééx");
     const std::vector<std::string> want = {"attach", "insert:ééé", "insert:éééa", "delete:ééé", "insert:éééx"};
     EXPECT_EQ(events, want) << "a full field reports nothing for what did not fit";
+    // Full: nothing goes in before the cursor either.
+    press(KeyCode::Home);
+    type("z");
+    EXPECT_EQ(f->getString(), "éééx");
+    EXPECT_EQ(events.size(), want.size());
     f->setMaxLength(2);
     EXPECT_EQ(f->getString(), "éé");
+    EXPECT_EQ(f->getCursorPosition(), 0u) << "a cut keeps the cursor where it was, inside the text";
 }
 
 TEST_F(TextFieldTest, PlaceholderIsShownInItsColourWhileTheFieldIsEmpty) {
@@ -265,4 +273,167 @@ TEST_F(TextFieldTest, OneFieldHoldsTheKeyboardAndLeavingTheSceneLetsItGo) {
     EXPECT_EQ(a->getString(), "");
     const std::vector<std::string> want = {"attach", "detach", "attach", "detach"};
     EXPECT_EQ(events, want);
+}
+
+TEST_F(TextFieldTest, EditsGoInAtTheCursorOneCharacterAtATime) {
+    struct Step {
+        KeyCode key = KeyCode::Unknown; // Unknown: type the text
+        std::string text;
+    };
+    const Step L{KeyCode::Left, ""}, R{KeyCode::Right, ""}, Home{KeyCode::Home, ""}, End{KeyCode::End, ""},
+        Back{KeyCode::Backspace, ""}, Del{KeyCode::Delete, ""};
+    auto t = [](const char* text) { return Step{KeyCode::Unknown, text}; };
+    struct Case {
+        std::vector<Step> steps;
+        std::string text;
+        size_t cursor;
+        int changes; // insertions and deletions reported
+    };
+    const Case cases[] = {
+        {{t("ab"), L, t("X")}, "aXb", 2, 2},
+        {{t("abc"), Home, t("X")}, "Xabc", 1, 2},
+        {{t("abc"), Home, Del}, "bc", 0, 2},
+        {{t("abc"), L, L, Back}, "bc", 0, 2},
+        {{t("abc"), Home, Back, End, Del}, "abc", 3, 1}, // nothing before the start or after the end
+        {{t("ab"), R, R, Home, L, L}, "ab", 0, 1},       // the cursor stops at both ends
+        {{t("abc"), Home, R, R, End, t("d")}, "abcd", 4, 2},
+        // Several bytes a character: edits never cut one.
+        {{t("ä€λ"), L, Back}, "äλ", 1, 2},
+        {{t("ä€λ"), Home, Del, Del}, "λ", 0, 3},
+        {{t("aλb"), L, L, t("€")}, "a€λb", 2, 2},
+        {{t("a😀b"), L, Back, t("ü")}, "aüb", 2, 3},
+        {{t("x"), Home, t("\n\t"), t("")}, "x", 0, 1}, // nothing printable: no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto f = field();
+        tap({100, 50});
+        events.clear();
+        for (const Step& step : c.steps) {
+            if (step.key == KeyCode::Unknown) type(step.text);
+            else press(step.key);
+        }
+        EXPECT_EQ(f->getString(), c.text);
+        EXPECT_EQ(f->getCursorPosition(), c.cursor);
+        EXPECT_EQ(int(events.size()), c.changes);
+        f->removeFromParent();
+    }
+}
+
+TEST_F(TextFieldTest, TheCursorStandsAtTheInsertionPoint) {
+    auto f = field("");
+    tap({100, 50});
+    type("Grün€");
+    press(KeyCode::Left);
+    press(KeyCode::Left);
+    auto before = Label::create("Grü", "DejaVu Sans", 16);
+    Label* text = f->getTextLabel();
+    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getPosition().x + before->getContentSize().width, 0.01);
+    EXPECT_TRUE(f->isCursorShown()) << "a cursor move shows the cursor at once";
+    press(KeyCode::Home);
+    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getPosition().x, 0.01);
+    // The program's own text puts the cursor at its end.
+    f->setString("Set");
+    EXPECT_EQ(f->getCursorPosition(), 3u);
+    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getBoundingBox().maxX(), 0.01);
+}
+
+TEST_F(TextFieldTest, PasteInsertsTheClipboardOnOneLineAtTheCursor) {
+    auto f = field();
+    f->setMaxLengthEnabled(true);
+    f->setMaxLength(14);
+    tap({100, 50});
+    Device::setClipboardText("\nGolden\r\nHour\n");
+    type("My ");
+    press(KeyCode::Paste);
+    EXPECT_EQ(f->getString(), "My Golden Hour");
+    EXPECT_EQ(f->getCursorPosition(), 14u);
+    // Pasted as typed: at the cursor, cut to the room left, one report per paste.
+    press(KeyCode::Home);
+    press(KeyCode::Delete);
+    press(KeyCode::Delete);
+    press(KeyCode::Delete);
+    Device::setClipboardText("Sunny ");
+    press(KeyCode::Paste);
+    EXPECT_EQ(f->getString(), "SunGolden Hour");
+    EXPECT_EQ(f->getCursorPosition(), 3u);
+    Device::setClipboardText("");
+    press(KeyCode::Paste);
+    const std::vector<std::string> want = {"attach",          "insert:My ",         "insert:My Golden Hour",
+                                           "delete:y Golden Hour", "delete: Golden Hour", "delete:Golden Hour",
+                                           "insert:SunGolden Hour"};
+    EXPECT_EQ(events, want) << "an empty clipboard changes nothing";
+}
+
+TEST_F(TextFieldTest, ScriptedRunsTypeMoveDeleteAndPaste) {
+    auto f = field();
+    ScriptRunner runner;
+    ASSERT_TRUE(runner.runText("tap-at 100 50\ntype abc\nkey left\nkey backspace\nclipboard X Y\nkey paste\nkey end\n"
+                               "type !\nkey home\nkey delete\n"))
+        << runner.error();
+    EXPECT_EQ(f->getString(), "X Yc!");
+    EXPECT_EQ(runner.runLine("key f13"), "unknown key \"f13\" (left, right, home, end, backspace, delete, enter, paste)");
+    EXPECT_TRUE(runner.runLine("key enter").empty());
+    EXPECT_FALSE(f->isAttached());
+}
+
+TEST_F(TextFieldTest, ALongTextScrollsToKeepTheCursorInTheBoxAndDrawsNothingOutsideIt) {
+    // The 120 x 30 box spans x 40..160 and y 35..65 of the 200 x 100 frame.
+    auto f = field("");
+    tap({100, 50});
+    type("A long name for a preset, λ and €");
+    Label* text = f->getTextLabel();
+    Label* cursor = f->getCursorLabel();
+    ASSERT_GT(text->getContentSize().width, 200);
+    auto cursorInBox = [&] {
+        EXPECT_GE(cursor->getPosition().x, 0);
+        EXPECT_LE(cursor->getPosition().x + cursor->getContentSize().width, 120.01f);
+    };
+    cursorInBox();
+    EXPECT_LT(text->getPosition().x, -80) << "the start has scrolled out to the left";
+    EXPECT_NEAR(text->getBoundingBox().maxX(), cursor->getPosition().x, 0.01) << "the end of the text is in view";
+
+    auto inkOutsideAndInside = [] {
+        frame();
+        Image shot = Director::getInstance().captureScreen();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (testing_support::pixelAt(shot, x, y).r < 100) continue;
+                bool in = x >= 40 && x < 160 && y >= 100 - 65 && y < 100 - 35;
+                ++(in ? inside : outside);
+            }
+        return std::pair{outside, inside};
+    };
+    auto [outside, inside] = inkOutsideAndInside();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 100);
+
+    // Home shows the start; moving right within the view scrolls nothing until the cursor
+    // reaches the right edge.
+    press(KeyCode::Home);
+    EXPECT_EQ(text->getPosition().x, 0);
+    EXPECT_EQ(cursor->getPosition().x, 0);
+    press(KeyCode::Right);
+    press(KeyCode::Right);
+    EXPECT_EQ(text->getPosition().x, 0);
+    for (int i = 0; i < 30; ++i) press(KeyCode::Right);
+    cursorInBox();
+    float scrolled = text->getPosition().x;
+    EXPECT_LT(scrolled, 0);
+    // Back to the left by a few characters: the view stays while the cursor is in it.
+    press(KeyCode::Left);
+    press(KeyCode::Left);
+    EXPECT_EQ(text->getPosition().x, scrolled);
+    cursorInBox();
+    std::tie(outside, inside) = inkOutsideAndInside();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 100);
+
+    // Once it fits again, the text sits at the box's left edge.
+    press(KeyCode::End);
+    for (int i = 0; i < 25; ++i) press(KeyCode::Backspace);
+    EXPECT_EQ(f->getString(), "A long n");
+    EXPECT_EQ(text->getPosition().x, 0);
+    EXPECT_NEAR(cursor->getPosition().x, text->getContentSize().width, 0.01);
 }
