@@ -66,7 +66,7 @@ public:
         setFrameSize(Size(float(w), float(h)));
         SDL_StopTextInput();
         Device::setClipboardGetHook([] {
-            char* text = SDL_GetClipboardText(); // "" when empty; never null but on failure
+            char* text = SDL_GetClipboardText(); // ours to free, empty ones too
             std::string out = text ? text : "";
             SDL_free(text);
             return out;
