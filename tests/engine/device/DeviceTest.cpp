@@ -82,6 +82,12 @@ TEST(Device, ClipboardTextIsRememberedAndHandedToTheHook) {
     Device::setClipboardText("file:///tmp/IMG_1.jpg");
     EXPECT_EQ(Device::getClipboardText(), "file:///tmp/IMG_1.jpg");
     EXPECT_EQ(seen, (std::vector<std::string>{"file:///tmp/IMG_1.jpg"}));
+
+    // A window reads the desktop's clipboard, which another program may have changed since.
+    Device::setClipboardGetHook([] { return std::string("copied elsewhere"); });
+    EXPECT_EQ(Device::getClipboardText(), "copied elsewhere");
+    Device::setClipboardGetHook(nullptr);
+    EXPECT_EQ(Device::getClipboardText(), "file:///tmp/IMG_1.jpg");
 }
 
 TEST(Device, OpenURLPassesTheAddressAsOneArgumentWithoutAShell) {
