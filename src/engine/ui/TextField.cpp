@@ -165,6 +165,18 @@ float TextField::caretOffset() {
     return measure_->getContentSize().width;
 }
 
+TextField::CursorInk TextField::cursorInk() {
+    Font* font = cursor_->getFont();
+    std::u32string characters = utf8::decode(cursor_->getString());
+    float width = cursor_->getContentSize().width;
+    if (!font || characters.empty() || cursor_->getFontSize() <= 0) return {0, width};
+    const float pixelsPerPoint = float(font->getPixelSize()) / cursor_->getFontSize();
+    const GlyphMetrics& first = font->getMetrics(characters.front());
+    float left = float(first.minX) / pixelsPerPoint;
+    if (characters.size() == 1) return {left, float(first.maxX - first.minX) / pixelsPerPoint};
+    return {left, width - left};
+}
+
 // Places the text (or placeholder) and the cursor at the insertion point.
 void TextField::refresh() {
     bool empty = text_.empty();
@@ -176,10 +188,10 @@ void TextField::refresh() {
     float shown = label_->getContentSize().width;
     float caret = empty ? 0.f : caretOffset();
     float left = 0, emptyCaret = 0; // in an empty field the cursor stands where typing begins
+    const CursorInk ink = cursorInk();
     if (customSize_) {
-        // A cursor after the last character needs its own width inside the box.
-        float cursorWidth = cursorEnabled_ ? cursor_->getContentSize().width : 0.f;
-        float room = std::max(0.f, box.width - cursorWidth);
+        // A cursor after the last character needs its ink's width inside the box.
+        float room = std::max(0.f, box.width - (cursorEnabled_ ? ink.width : 0.f));
         if (shown <= room) {
             scroll_ = 0;
             float anchorX = alignment_ == TextHAlignment::Left ? 0.f : alignment_ == TextHAlignment::Center ? 0.5f : 1.f;
@@ -195,8 +207,11 @@ void TextField::refresh() {
     }
     label_->setAnchorPoint({0, 0.5f});
     label_->setPosition(left, box.height / 2);
+    // The cursor's ink, not its pen position, stands at the insertion point: the bar of "|"
+    // lies in the middle of its advance, which would put it over the next character, or cut
+    // by the box at the first place.
     cursor_->setAnchorPoint({0, 0.5f});
-    cursor_->setPosition(empty ? emptyCaret : left + caret, box.height / 2);
+    cursor_->setPosition((empty ? emptyCaret : left + caret) - ink.left, box.height / 2);
     if (!isAttached() || !cursorEnabled_) cursor_->setVisible(false);
 }
 

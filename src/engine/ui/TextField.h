@@ -99,6 +99,11 @@ private:
     void refresh();
     // Where the cursor stands in the text label, in points from the text's left edge.
     float caretOffset();
+    // The cursor character's ink: from its pen position to its first column, and its width.
+    struct CursorInk {
+        float left, width;
+    };
+    CursorInk cursorInk();
     void restartBlink();
     void fire(TextFieldEventType type);
     void stopListening();

@@ -2,8 +2,11 @@
 // director as the window would send them, and the view is asked to start and stop text input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../UiTestSupport.h"
@@ -99,6 +102,30 @@ protected:
         scene->addChild(f);
         frame();
         return f;
+    }
+
+    // The columns of the frame (design points, 1:1 here) where the cursor's ink is drawn: what
+    // changes on screen when the cursor alone is hidden. {-1, -1} when nothing does. Draws
+    // without running the clock, so the blink stays where it was.
+    std::pair<int, int> cursorColumns(TextField* f) {
+        Label* cursor = f->getCursorLabel();
+        const bool shown = cursor->isVisible();
+        Director& d = Director::getInstance();
+        cursor->setVisible(true);
+        d.mainLoop(0);
+        Image on = d.captureScreen();
+        cursor->setVisible(false);
+        d.mainLoop(0);
+        Image off = d.captureScreen();
+        cursor->setVisible(shown);
+        int first = -1, last = -1;
+        for (int y = 0; y < on.height; ++y)
+            for (int x = 0; x < on.width; ++x)
+                if (std::abs(testing_support::pixelAt(on, x, y).r - testing_support::pixelAt(off, x, y).r) > 60) {
+                    first = first < 0 ? x : std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return {first, last};
     }
 
     KeyboardView* view = nullptr;
@@ -236,8 +263,6 @@ TEST_F(TextFieldTest, CursorBlinksAfterTheTextWhileAttached) {
     type("Wide");
     // Typing shows the cursor at once and starts the blink over, after the new text.
     EXPECT_TRUE(f->isCursorShown());
-    Rect text = f->getTextLabel()->getBoundingBox();
-    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text.maxX(), 0.01);
     EXPECT_GT(f->getCursorLabel()->getPosition().x, before + 20);
     d.advance(0.4);
     EXPECT_TRUE(f->isCursorShown());
@@ -320,22 +345,26 @@ TEST_F(TextFieldTest, EditsGoInAtTheCursorOneCharacterAtATime) {
     }
 }
 
-TEST_F(TextFieldTest, TheCursorStandsAtTheInsertionPoint) {
+TEST_F(TextFieldTest, TheCursorIsDrawnAtTheInsertionPoint) {
+    // The field's box begins at x 40 of the frame.
     auto f = field("");
     tap({100, 50});
     type("Grün€");
-    press(KeyCode::Left);
-    press(KeyCode::Left);
-    auto before = Label::create("Grü", "DejaVu Sans", 16);
     Label* text = f->getTextLabel();
-    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getPosition().x + before->getContentSize().width, 0.01);
+    EXPECT_NEAR(cursorColumns(f.get()).first, 40 + text->getContentSize().width, 1) << "after the text";
+    press(KeyCode::Left);
+    press(KeyCode::Left);
     EXPECT_TRUE(f->isCursorShown()) << "a cursor move shows the cursor at once";
+    auto before = Label::create("Grü", "DejaVu Sans", 16);
+    auto [first, last] = cursorColumns(f.get());
+    EXPECT_NEAR(first, 40 + before->getContentSize().width, 1) << "between ü and n";
+    EXPECT_LE(last - first, 3) << "a thin bar";
     press(KeyCode::Home);
-    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getPosition().x, 0.01);
+    EXPECT_NEAR(cursorColumns(f.get()).first, 40, 1) << "whole at the first place";
     // The program's own text puts the cursor at its end.
     f->setString("Set");
     EXPECT_EQ(f->getCursorPosition(), 3u);
-    EXPECT_NEAR(f->getCursorLabel()->getPosition().x, text->getBoundingBox().maxX(), 0.01);
+    EXPECT_NEAR(cursorColumns(f.get()).first, 40 + text->getContentSize().width, 1);
 }
 
 TEST_F(TextFieldTest, PasteInsertsTheClipboardOnOneLineAtTheCursor) {
@@ -383,15 +412,16 @@ TEST_F(TextFieldTest, ALongTextScrollsToKeepTheCursorInTheBoxAndDrawsNothingOuts
     tap({100, 50});
     type("A long name for a preset, λ and €");
     Label* text = f->getTextLabel();
-    Label* cursor = f->getCursorLabel();
     ASSERT_GT(text->getContentSize().width, 200);
+    // The cursor's ink in the box's columns, 40..159 of the frame.
     auto cursorInBox = [&] {
-        EXPECT_GE(cursor->getPosition().x, 0);
-        EXPECT_LE(cursor->getPosition().x + cursor->getContentSize().width, 120.01f);
+        auto [first, last] = cursorColumns(f.get());
+        EXPECT_GE(first, 40);
+        EXPECT_LT(last, 160);
     };
     cursorInBox();
     EXPECT_LT(text->getPosition().x, -80) << "the start has scrolled out to the left";
-    EXPECT_NEAR(text->getBoundingBox().maxX(), cursor->getPosition().x, 0.01) << "the end of the text is in view";
+    EXPECT_NEAR(cursorColumns(f.get()).first, 40 + text->getBoundingBox().maxX(), 1) << "the end of the text is in view";
 
     auto inkOutsideAndInside = [] {
         frame();
@@ -413,7 +443,7 @@ TEST_F(TextFieldTest, ALongTextScrollsToKeepTheCursorInTheBoxAndDrawsNothingOuts
     // reaches the right edge.
     press(KeyCode::Home);
     EXPECT_EQ(text->getPosition().x, 0);
-    EXPECT_EQ(cursor->getPosition().x, 0);
+    cursorInBox();
     press(KeyCode::Right);
     press(KeyCode::Right);
     EXPECT_EQ(text->getPosition().x, 0);
@@ -435,5 +465,5 @@ TEST_F(TextFieldTest, ALongTextScrollsToKeepTheCursorInTheBoxAndDrawsNothingOuts
     for (int i = 0; i < 25; ++i) press(KeyCode::Backspace);
     EXPECT_EQ(f->getString(), "A long n");
     EXPECT_EQ(text->getPosition().x, 0);
-    EXPECT_NEAR(cursor->getPosition().x, text->getContentSize().width, 0.01);
+    EXPECT_NEAR(cursorColumns(f.get()).first, 40 + text->getContentSize().width, 1);
 }
