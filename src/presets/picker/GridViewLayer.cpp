@@ -90,7 +90,7 @@ RefPtr<TableViewCell> GridViewLayer::tableCellAtIndex(TableView* table, long idx
     }
     if (idx < 0 || size_t(idx) >= entries_.size()) return nullptr;
     const GridEntry& entry = entries_[size_t(idx)];
-    RefPtr<TableViewCell> cell = TableViewCell::create();
+    RefPtr<gallery::CustomTableViewCell> cell = gallery::CustomTableViewCell::create();
     cell->setAnchorPoint({0, 0});
     cell->setContentSize(cellSize_);
     cell->setName(std::to_string(entry.id));
