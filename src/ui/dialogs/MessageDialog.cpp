@@ -46,16 +46,16 @@ bool MessageDialog::initDialog(Box box, const std::string& texts) {
     if (box == Box::OkCancel && !(cancel_ = findNodeByName<ui::Text>(box_, "text_cancel"))) return false;
     if (box == Box::Error && !(header_ = findNodeByName<ui::Text>(box_, "text_header"))) return false;
 
-    // The dim panel catches every touch over the screen below; only one that ends outside the
-    // box counts as a touch outside (a touch on the box's empty part falls through to it).
-    panel_->setTouchEnabled(true);
-    panel_->setTouchCallback([this](ui::Widget*, ui::TouchEventType type) {
-        if (type != ui::TouchEventType::Ended || box_->containsWorldPoint(panel_->getTouchEndPosition())) return;
-        RefPtr<MessageDialog> keep(this); // the callback may close the dialog
-        panelButtonCallback();
-    });
-    makeButton(ok_, &MessageDialog::okButtonCallback);
-    if (cancel_) makeButton(cancel_, &MessageDialog::cancelButtonCallback);
+    // The callbacks may close the dialog: each keeps it alive while it runs.
+    auto act = [this](void (MessageDialog::*action)()) {
+        return [this, action] {
+            RefPtr<MessageDialog> keep(this);
+            (this->*action)();
+        };
+    };
+    onTouchOutside(panel_, box_, act(&MessageDialog::panelButtonCallback));
+    makeTextButton(ok_, act(&MessageDialog::okButtonCallback));
+    if (cancel_) makeTextButton(cancel_, act(&MessageDialog::cancelButtonCallback));
 
     d.getEventDispatcher().addKeyboardListener(
         [this](KeyCode key, bool released) {
@@ -70,15 +70,18 @@ bool MessageDialog::initDialog(Box box, const std::string& texts) {
     return true;
 }
 
-void MessageDialog::makeButton(ui::Text* label, void (MessageDialog::*action)()) {
+void makeTextButton(ui::Text* label, std::function<void()> action) {
     label->setTouchEnabled(true);
-    label->setTouchCallback([this, action](ui::Widget*, ui::TouchEventType type) {
-        if (type == ui::TouchEventType::Began) {
-            Device::vibrate(kVibrationSeconds);
-        } else if (type == ui::TouchEventType::Ended) {
-            RefPtr<MessageDialog> keep(this);
-            (this->*action)();
-        }
+    label->setTouchCallback([action = std::move(action)](ui::Widget*, ui::TouchEventType type) {
+        if (type == ui::TouchEventType::Began) Device::vibrate(kVibrationSeconds);
+        else if (type == ui::TouchEventType::Ended) action();
+    });
+}
+
+void onTouchOutside(ui::Widget* panel, ui::Widget* box, std::function<void()> action) {
+    panel->setTouchEnabled(true);
+    panel->setTouchCallback([panel, box, action = std::move(action)](ui::Widget*, ui::TouchEventType type) {
+        if (type == ui::TouchEventType::Ended && !box->containsWorldPoint(panel->getTouchEndPosition())) action();
     });
 }
 

@@ -8,6 +8,7 @@
 // below. Some send their event while still attached and then close; the two "not saved"
 // questions close first, so that their listener finds the dialog gone: sendThenClose and
 // closeThenSend keep the two orders apart.
+#include <functional>
 #include <string>
 
 #include "engine/scene/Scene.h"
@@ -20,6 +21,15 @@ class Widget;
 // A dialog's layout, its root centred in the window (anchor in the middle); null when the file
 // cannot be loaded.
 eng::RefPtr<eng::Node> loadCentredLayout(const std::string& name);
+
+// Makes a text label act as a button: a short vibration when a touch begins on it, `action`
+// when the touch ends on it; moved and cancelled touches do nothing. The dialogs with widgets
+// of their own (the picture information) share it with the message dialogs.
+void makeTextButton(eng::ui::Text* label, std::function<void()> action);
+
+// `action` runs when a touch ends on `panel` outside `box`. The dim panel catches every touch
+// over the screen below; a touch on the box's empty part falls through to it and does not count.
+void onTouchOutside(eng::ui::Widget* panel, eng::ui::Widget* box, std::function<void()> action);
 
 class MessageDialog : public eng::Layer {
 public:
@@ -63,8 +73,6 @@ protected:
     }
 
 private:
-    void makeButton(eng::ui::Text* label, void (MessageDialog::*action)());
-
     eng::ui::Widget* panel_ = nullptr;
     eng::ui::Widget* box_ = nullptr;
     eng::ui::Text* title_ = nullptr;
