@@ -1,7 +1,9 @@
 #include "app/screens/Screens.h"
 
+#include <algorithm>
 #include <array>
 
+#include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 
 namespace screens {
@@ -26,6 +28,15 @@ bool replaceWith(Screen screen) {
     if (!next) return false;
     eng::Director::getInstance().replaceScene(next);
     return true;
+}
+
+void addInterfaceDirectory() {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::string dir = files.getAssetRoot() + "res/gui/";
+    std::vector<std::string> paths = files.getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), dir) != paths.end()) return;
+    paths.insert(paths.begin(), dir);
+    files.setSearchPaths(paths);
 }
 
 } // namespace screens

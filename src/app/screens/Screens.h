@@ -23,4 +23,8 @@ eng::RefPtr<eng::Scene> create(Screen screen);
 // the running scene kept, when there is none.
 bool replaceWith(Screen screen);
 
+// Puts the interface directory (asset root + "res/gui/", where the layouts and sprite sheets
+// are) first on the search paths, once; every screen does so when it is made.
+void addInterfaceDirectory();
+
 } // namespace screens

@@ -68,16 +68,6 @@ void loadPreset() {
     });
 }
 
-// The interface directory goes first on the search paths, once.
-void addInterfaceDirectory() {
-    FileUtils& files = FileUtils::getInstance();
-    const std::string dir = files.getAssetRoot() + "res/gui/";
-    std::vector<std::string> paths = files.getSearchPaths();
-    if (std::find(paths.begin(), paths.end(), dir) != paths.end()) return;
-    paths.insert(paths.begin(), dir);
-    files.setSearchPaths(paths);
-}
-
 } // namespace
 
 // --- creation
@@ -93,7 +83,7 @@ bool CameraScene::init() {
     // preview cost no drawing (drawn as panels they cost the preview a few hundredths of its
     // frame rate).
     setBackgroundColor({35, 35, 35});
-    addInterfaceDirectory();
+    screens::addInterfaceDirectory();
     RefPtr<Node> root = loadCentredLayout(kLayout);
     if (!root) return false;
     Director& d = Director::getInstance();

@@ -56,14 +56,7 @@ ActionTimeline* RenderScene::getTimeline() const { return timeline_.get(); }
 
 bool RenderScene::init() {
     setName("RenderScene");
-    FileUtils& files = FileUtils::getInstance();
-    const std::string gui = files.getAssetRoot() + "res/gui/";
-    std::vector<std::string> paths = files.getSearchPaths();
-    if (std::find(paths.begin(), paths.end(), gui) == paths.end()) {
-        paths.push_back(gui);
-        files.setSearchPaths(paths);
-    }
-
+    screens::addInterfaceDirectory();
     RefPtr<Node> root = LayoutReader::load(kLayoutFile);
     if (!root) return false;
     Director& d = Director::getInstance();
