@@ -13,6 +13,7 @@
 #include "camera/screen/CameraScene.h"
 #include "develop/screen/RenderScene.h"
 #include "develop/command/DevelopCommand.h"
+#include "gallery/screen/GalleryScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/cli/ProcessSetup.h"
 #include "engine/files/Config.h"
@@ -44,6 +45,7 @@ void configureDirector(std::unique_ptr<GLView> view) {
 void registerScreens() {
     screens::setFactory(screens::Screen::Camera, [] { return RefPtr<Scene>(CameraScene::createScene()); });
     screens::setFactory(screens::Screen::Development, [] { return RefPtr<Scene>(RenderScene::createScene()); });
+    screens::setFactory(screens::Screen::Gallery, [] { return RefPtr<Scene>(GalleryScene::createScene()); });
 }
 
 } // namespace

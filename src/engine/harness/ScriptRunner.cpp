@@ -363,6 +363,18 @@ ScriptRunner::ScriptRunner() {
         if (auto e = nodeAt(a[0], n); !e.empty()) return e;
         return n->isVisibleInTree() ? "\"" + a[0] + "\" is visible" : std::string();
     });
+    addCommand("expect-count", [need](auto& a, auto&) {
+        if (auto e = need(a, 2, "expect-count PATH N"); !e.empty()) return e;
+        // The nodes named as the path's last part below the node the rest of it finds.
+        const size_t slash = a[0].rfind('/');
+        Node* below = slash == std::string::npos ? shownScene() : findNode(a[0].substr(0, slash));
+        if (!below) return "no node at \"" + a[0].substr(0, slash) + "\"";
+        std::vector<Node*> matches;
+        collect(below, slash == std::string::npos ? a[0] : a[0].substr(slash + 1), matches);
+        const long shown = std::count_if(matches.begin(), matches.end(), [](Node* n) { return n->isVisibleInTree(); });
+        if (std::to_string(shown) == a[1]) return std::string();
+        return std::to_string(shown) + " visible nodes at \"" + a[0] + "\"";
+    });
     addCommand("expect-text", [nodeAt](auto& a, const std::string& rest) {
         if (a.empty()) return std::string("usage: expect-text PATH TEXT");
         Node* n = nullptr;
