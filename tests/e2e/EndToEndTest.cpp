@@ -19,6 +19,7 @@
 
 #include "MakePicture.h"
 #include "Program.h"
+#include "Runs.h"
 #include "TempDir.h"
 #include "engine/image/Image.h"
 
@@ -27,14 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-// `camera` is the --camera flag's value; the run gets two minutes, the sanitizers' build included.
-testing_support::ProgramRun runScript(const TempDir& dir, const std::string& camera, const std::string& script,
-                                      const std::string& prefix = "") {
-    std::ofstream(dir / "script.txt") << script;
-    return testing_support::runOrvelline("--headless --camera '" + camera + "' --data-dir '" + (dir / "data") +
-                                             "' --script '" + (dir / "script.txt") + "'",
-                                         120, prefix);
-}
+using e2e::filesIn;
+using e2e::runScript;
 
 eng::Image load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,14 +74,6 @@ double meanChroma(const eng::Image& image) {
             sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
         }
     return image.empty() ? 0 : sum / (double(image.width) * image.height);
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) names.push_back(fs::relative(it->path(), dir).string());
-    return names;
 }
 
 // The camera screen's zoom for the slider at half way: the percent to the power 2.325.

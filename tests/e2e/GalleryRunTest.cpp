@@ -1,0 +1,174 @@
+// The gallery through the real program, `orvelline --headless --script FILE`: pictures shot and
+// saved on the camera and development screens, the gallery opened from the camera, paging,
+// the details of a picture, deleting one, and the way back; an empty gallery; and pictures the
+// gallery must cope with (a gallery copy gone, an effect that is not installed), written by the
+// real picture store before the run. Every touch goes through the view's input path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MakePicture.h"
+#include "Runs.h"
+#include "TempDir.h"
+#include "host/linux/PictureStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::runScript;
+using testing_support::TempDir;
+
+// One picture from the camera screen: shot, developed (the cover fades by 5 s), saved at mid
+// through the size dialog, and back to the camera. `edit` runs on the development screen first.
+std::string shoot(const std::string& edit = "") {
+    return "tap button_shoot\n"
+           "expect-scene RenderScene\n"
+           "wait 5.5\n" +
+           edit +
+           "tap button_save\n"
+           "tap button_mid\n"
+           "wait 1.8\n"
+           "wait-saved\n"
+           "tap button_camera\n"
+           "wait 0.2\n"
+           "expect-scene CameraScene\n"
+           "wait-camera\n";
+}
+
+// The default window shows the 1080 x 1920 design at half size. The grid's cells are 348
+// points square from x 18 under the 200-point bar: the first row's centres at y 1546.
+const char* kFirstCell = "tap-at 192 1546\n";
+const char* kSecondCell = "tap-at 540 1546\n";
+
+// The details dialog of the open page, its three effect names checked, then closed.
+std::string details(const std::string& film, const std::string& fx, const std::string& border) {
+    return "tap pageview_image\n"
+           "wait 0.2\n"
+           "expect-visible panel_control\n"
+           "tap button_info\n"
+           "expect-text text_film " + film + "\n"
+           "expect-text text_fx " + fx + "\n"
+           "expect-text text_border " + border + "\n"
+           "tap text_button_ok\n"
+           "wait 0.2\n";
+}
+
+// Saved as the picture store saves them, before the program runs: `effects` is "film|fx|border".
+void savePicture(const std::string& pictureDir, const std::string& name, const std::string& effects) {
+    PictureStore store(pictureDir, [] { return std::time_t(1709647629); }, "Orvelline test");
+    const eng::Image picture = testing_support::solidPicture(300, 400, {180, 120, 60, 255});
+    ASSERT_TRUE(store.cacheImage(picture.pixels, int(picture.pixels.size()), picture.width, picture.height));
+    ASSERT_TRUE(store.saveFinalImage(name, effects)) << store.lastError();
+    ASSERT_TRUE(store.saveGalleryImage(name));
+    ASSERT_TRUE(store.saveThumbImage(name));
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
+    TempDir dir;
+    // Two pictures on the first run's preset (Golden Classic: Golden Hour, Old Lens, Classic),
+    // the newest on Keepsake (Old Letter, Dust & Scratches, Cream), picked on the edit panel.
+    const std::string keepsake = "tap button_edit\nwait 0.5\ntap Keepsake\nback\nwait 1\nexpect-scene RenderScene\n";
+    const std::string script = "wait 1\n"
+                               "expect-scene CameraScene\n"
+                               "wait-camera\n" +
+                               shoot() + shoot() + shoot(keepsake) +
+                               "tap button_gallery\n"
+                               "wait 0.3\n"
+                               "expect-scene GalleryScene\n"
+                               "expect-count panel_grid/cell 3\n"
+                               "expect-hidden text_empty\n"
+                               "screenshot " + (dir / "grid.png") + "\n"
+                               "# the middle one: an older picture\n" +
+                               kSecondCell +
+                               "wait 0.6\n"
+                               "expect-visible pageview_image\n" +
+                               details("Golden Hour", "Old Lens", "Classic") +
+                               "# back to the first page: the newest picture\n"
+                               "drag pageview_image 940 960\n"
+                               "wait 0.5\n" +
+                               details("Old Letter", "Dust & Scratches", "Cream") +
+                               "# on to the last page and delete it, asked first\n"
+                               "drag pageview_image 140 960\n"
+                               "wait 0.5\n"
+                               "drag pageview_image 140 960\n"
+                               "wait 0.5\n"
+                               "tap pageview_image\n"
+                               "wait 0.2\n"
+                               "tap button_delete\n"
+                               "expect-visible text_cancel\n"
+                               "tap text_ok\n"
+                               "wait 0.2\n"
+                               "expect-hidden pageview_image\n"
+                               "expect-count panel_grid/cell 2\n"
+                               "screenshot " + (dir / "deleted.png") + "\n"
+                               "# the first cell is still the newest picture\n" +
+                               kFirstCell +
+                               "wait 0.6\n" +
+                               details("Old Letter", "Dust & Scratches", "Cream") +
+                               "back\n"
+                               "wait 0.1\n"
+                               "expect-scene CameraScene\n";
+    const testing_support::ProgramRun r = runScript(dir, "demo", script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The oldest picture is gone from all three folders, the other two stay whole.
+    const std::string pictures = dir / "data/pictures/";
+    const std::vector<std::string> finals = namesIn(pictures + "final");
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_EQ(namesIn(pictures + "gallery"), finals);
+    EXPECT_EQ(namesIn(pictures + "thumbnails"), finals);
+    EXPECT_TRUE(fs::exists(dir / "grid.png"));
+}
+
+TEST(GalleryRun, AnEmptyGallerySaysSoAndLeadsBack) {
+    TempDir dir;
+    const testing_support::ProgramRun r = runScript(dir, "demo",
+                                                    "wait 1\n"
+                                                    "tap button_gallery\n"
+                                                    "wait 0.3\n"
+                                                    "expect-scene GalleryScene\n"
+                                                    "expect-count panel_grid/cell 0\n"
+                                                    "expect-visible text_empty\n"
+                                                    "tap button_camera\n"
+                                                    "wait 0.1\n"
+                                                    "expect-scene CameraScene\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(GalleryRun, AMissingGalleryCopyAndAnEffectNotInstalled) {
+    TempDir dir;
+    const std::string pictures = dir / "data/pictures/";
+    // The newer picture names an FX that is not installed; the older has lost its gallery copy.
+    savePicture(pictures, "IMG_20240305_140000", "warm|grain|square");
+    savePicture(pictures, "IMG_20240305_140100", "warm|no_such_fx|square");
+    fs::remove(pictures + "gallery/IMG_20240305_140000.zph");
+    const testing_support::ProgramRun r = runScript(dir, "demo",
+                                                    "wait 1\n"
+                                                    "tap button_gallery\n"
+                                                    "wait 0.3\n"
+                                                    "expect-count panel_grid/cell 2\n" +
+                                                        std::string(kFirstCell) +
+                                                        "wait 0.6\n"
+                                                        "# the unknown FX keeps its caption\n" +
+                                                        details("Golden Hour", "FX", "Square") +
+                                                        "drag pageview_image 140 960\n"
+                                                        "wait 0.5\n"
+                                                        "expect-visible image_dummy\n" +
+                                                        details("Golden Hour", "Fine Grain", "Square") +
+                                                        "back\n"
+                                                        "wait 0.1\n"
+                                                        "expect-scene CameraScene\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
