@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "GalleryFixture.h"
+#include "app/plugins/PluginKit.h"
 #include "engine/gl/Caches.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/PageView.h"
@@ -49,7 +51,13 @@ TEST(GalleryPagesFit, TheLargerSideTakesNineTenthsUnlessTheOtherOverflows) {
 
 TEST_F(GalleryTest, TheGridListsThePicturesNewestFirstAndTheScreenNameIsReported) {
     const std::vector<std::string> names = savePictures(4);
+    Analytics::getInstance().setPrivacyProtection(false);
+    ASSERT_TRUE(PluginKit::getInstance().init(std::string(32, 'a'), std::string(16, 'b'), "googleplay", false));
+    ASSERT_TRUE(Analytics::getInstance().init());
     open();
+    std::ifstream record(Analytics::getInstance().getRecordPath());
+    const std::string reported((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_NE(reported.find("\"galleryScene\""), std::string::npos) << reported;
     GalleryViewLayer* grid = scene->getGridLayer();
     ASSERT_TRUE(grid) << "made once the screen is on stage";
     EXPECT_EQ(grid->getParent()->getName(), "panel_grid");
