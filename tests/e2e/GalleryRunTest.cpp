@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,8 @@
 #include "MakePicture.h"
 #include "Runs.h"
 #include "TempDir.h"
+#include "engine/files/FileUtils.h"
+#include "engine/image/Image.h"
 #include "host/linux/PictureStore.h"
 
 namespace {
@@ -40,9 +43,15 @@ std::string shoot(const std::string& edit = "") {
 }
 
 // The default window shows the 1080 x 1920 design at half size. The grid's cells are 348
-// points square from x 18 under the 200-point bar: the first row's centres at y 1546.
-const char* kFirstCell = "tap-at 192 1546\n";
-const char* kSecondCell = "tap-at 540 1546\n";
+// points square from x 18 under the 200-point bar: the first row's centres at y 1546. A cell
+// touched, and its page view grown to its place.
+const std::string kFirstCell = "tap-at 192 1546\nwait 0.6\n";
+const std::string kSecondCell = "tap-at 540 1546\nwait 0.6\n";
+// A swipe over the page view, and the snap to the page.
+const std::string kNextPage = "drag pageview_image 140 960\nwait 0.5\n";
+const std::string kPreviousPage = "drag pageview_image 940 960\nwait 0.5\n";
+// From the camera screen.
+const std::string kToGallery = "tap button_gallery\nwait 0.3\nexpect-scene GalleryScene\n";
 
 // The details dialog of the open page, its three effect names checked, then closed.
 std::string details(const std::string& film, const std::string& fx, const std::string& border) {
@@ -85,26 +94,18 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
                                "expect-scene CameraScene\n"
                                "wait-camera\n" +
                                shoot() + shoot() + shoot(keepsake) +
-                               "tap button_gallery\n"
-                               "wait 0.3\n"
-                               "expect-scene GalleryScene\n"
+                               kToGallery +
                                "expect-count panel_grid/cell 3\n"
                                "expect-hidden text_empty\n"
-                               "screenshot " + (dir / "grid.png") + "\n"
                                "# the middle one: an older picture\n" +
                                kSecondCell +
-                               "wait 0.6\n"
                                "expect-visible pageview_image\n" +
                                details("Golden Hour", "Old Lens", "Classic") +
-                               "# back to the first page: the newest picture\n"
-                               "drag pageview_image 940 960\n"
-                               "wait 0.5\n" +
+                               "# back to the first page: the newest picture\n" +
+                               kPreviousPage +
                                details("Old Letter", "Dust & Scratches", "Cream") +
-                               "# on to the last page and delete it, asked first\n"
-                               "drag pageview_image 140 960\n"
-                               "wait 0.5\n"
-                               "drag pageview_image 140 960\n"
-                               "wait 0.5\n"
+                               "# on to the last page and delete it, asked first\n" +
+                               kNextPage + kNextPage +
                                "tap pageview_image\n"
                                "wait 0.2\n"
                                "tap button_delete\n"
@@ -116,7 +117,6 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
                                "screenshot " + (dir / "deleted.png") + "\n"
                                "# the first cell is still the newest picture\n" +
                                kFirstCell +
-                               "wait 0.6\n" +
                                details("Old Letter", "Dust & Scratches", "Cream") +
                                "back\n"
                                "wait 0.1\n"
@@ -129,16 +129,23 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
     ASSERT_EQ(finals.size(), 2u);
     EXPECT_EQ(namesIn(pictures + "gallery"), finals);
     EXPECT_EQ(namesIn(pictures + "thumbnails"), finals);
-    EXPECT_TRUE(fs::exists(dir / "grid.png"));
+    // Two thumbnails left in the first row, the third place empty (in the window's pixels, the
+    // design at half size).
+    const eng::DecodeResult shot = eng::decodeImage(eng::FileUtils::getInstance().getDataFromFile(dir / "deleted.png"));
+    ASSERT_TRUE(shot.image) << shot.error;
+    auto background = [&](int x, int y) {
+        const uint8_t* p = shot.image->row(y) + size_t(x) * 4;
+        return std::abs(p[0] - 35) + std::abs(p[1] - 35) + std::abs(p[2] - 35) < 12;
+    };
+    EXPECT_FALSE(background(96, 187)) << "the first cell";
+    EXPECT_FALSE(background(270, 187)) << "the second cell";
+    EXPECT_TRUE(background(444, 187)) << "the third cell";
 }
 
 TEST(GalleryRun, AnEmptyGallerySaysSoAndLeadsBack) {
     TempDir dir;
     const testing_support::ProgramRun r = runScript(dir, "demo",
-                                                    "wait 1\n"
-                                                    "tap button_gallery\n"
-                                                    "wait 0.3\n"
-                                                    "expect-scene GalleryScene\n"
+                                                    "wait 1\n" + kToGallery +
                                                     "expect-count panel_grid/cell 0\n"
                                                     "expect-visible text_empty\n"
                                                     "tap button_camera\n"
@@ -154,21 +161,17 @@ TEST(GalleryRun, AMissingGalleryCopyAndAnEffectNotInstalled) {
     savePicture(pictures, "IMG_20240305_140000", "warm|grain|square");
     savePicture(pictures, "IMG_20240305_140100", "warm|no_such_fx|square");
     fs::remove(pictures + "gallery/IMG_20240305_140000.zph");
-    const testing_support::ProgramRun r = runScript(dir, "demo",
-                                                    "wait 1\n"
-                                                    "tap button_gallery\n"
-                                                    "wait 0.3\n"
-                                                    "expect-count panel_grid/cell 2\n" +
-                                                        std::string(kFirstCell) +
-                                                        "wait 0.6\n"
-                                                        "# the unknown FX keeps its caption\n" +
-                                                        details("Golden Hour", "FX", "Square") +
-                                                        "drag pageview_image 140 960\n"
-                                                        "wait 0.5\n"
-                                                        "expect-visible image_dummy\n" +
-                                                        details("Golden Hour", "Fine Grain", "Square") +
-                                                        "back\n"
-                                                        "wait 0.1\n"
-                                                        "expect-scene CameraScene\n");
+    const std::string script = "wait 1\n" + kToGallery +
+                               "expect-count panel_grid/cell 2\n" +
+                               kFirstCell +
+                               "# the unknown FX keeps its caption\n" +
+                               details("Golden Hour", "FX", "Square") +
+                               kNextPage +
+                               "expect-visible image_dummy\n" +
+                               details("Golden Hour", "Fine Grain", "Square") +
+                               "back\n"
+                               "wait 0.1\n"
+                               "expect-scene CameraScene\n";
+    const testing_support::ProgramRun r = runScript(dir, "demo", script);
     EXPECT_EQ(r.status, 0) << r.output;
 }

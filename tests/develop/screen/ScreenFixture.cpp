@@ -23,29 +23,9 @@ eng::Image capture(int width, int height) {
     });
 }
 
-namespace {
-
-RefPtr<Scene> standIn(const char* name) {
-    RefPtr<Scene> s = Scene::create();
-    s->setName(name);
-    return s;
-}
-
-} // namespace
-
 void RenderSceneTest::SetUp() {
-    DefaultWindowTest::SetUp();
+    ScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    // The application's frame rate.
-    Director::getInstance().setAnimationInterval(1.0 / 30);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    FileUtils& files = FileUtils::getInstance();
-    files.setWritablePath(data.path());
-    files.setAssetRoot(testing_support::assetDir());
-    FileManager::getInstance();
-    const InstallOutcome installed = installShippedContent("100", "1.0");
-    ASSERT_TRUE(installed.ok) << installed.error;
     ASSERT_TRUE(SqLiteManager::getInstance().updateKeyValue("Settings", "preset", kPreset));
 
     store = std::make_unique<PictureStore>(pictures(), [] { return kMoment; }, "Orvelline test");
@@ -75,17 +55,6 @@ void RenderSceneTest::open() {
     scene->setClock([] { return kMoment; });
     Director::getInstance().replaceScene(scene.get());
     frame();
-}
-
-void RenderSceneTest::run(const std::string& line) { ASSERT_EQ(runner.runLine(line), "") << line; }
-
-void RenderSceneTest::frame() { Director::getInstance().advance(Director::getInstance().getAnimationInterval()); }
-
-void RenderSceneTest::advance(double seconds) { Director::getInstance().advance(seconds); }
-
-std::string RenderSceneTest::running() {
-    Scene* s = Director::getInstance().getRunningScene();
-    return s ? s->getName() : "";
 }
 
 void RenderSceneTest::saveAt(const char* button) {

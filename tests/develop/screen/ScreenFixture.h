@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
-#include "TempDir.h"
+#include "ScreenTest.h"
 #include "develop/screen/RenderScene.h"
-#include "engine/harness/ScriptRunner.h"
 #include "engine/image/Image.h"
 
 #include "host/linux/PictureStore.h"
@@ -28,33 +26,23 @@ inline constexpr const char* kPreset = "preset_golden_classic";
 // The capture: a gradient, so a picture that is cut or squeezed shows.
 eng::Image capture(int width, int height);
 
-class RenderSceneTest : public testing_support::DefaultWindowTest {
+// The running scene is "RenderScene", "CameraStandIn" or "GalleryStandIn".
+class RenderSceneTest : public testing_support::ScreenTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Makes the screen the running scene and lets its first frame run.
     void open();
-    void run(const std::string& line);
-    static void frame();
-    static void advance(double seconds);
-    // The running scene's name: "RenderScene", "CameraStandIn" or "GalleryStandIn".
-    static std::string running();
     // Whether a layer of that kind lies over the screen.
-    template <class T> bool showing() const {
-        for (const auto& child : scene->getChildren())
-            if (dynamic_cast<T*>(child.get())) return true;
-        return false;
-    }
+    template <class T> bool showing() const { return ScreenTest::showing<T>(scene.get()); }
     // One full save at the size, through the size dialog, and the frames until it has ended.
     void saveAt(const char* button);
     std::string pictures() const { return data / "pictures/"; }
     std::string setting(const std::string& key) const;
 
-    testing_support::TempDir data;
     eng::RefPtr<RenderScene> scene;
     std::unique_ptr<PictureStore> store;
-    eng::ScriptRunner runner;
 };
 
 } // namespace screentest

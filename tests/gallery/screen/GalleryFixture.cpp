@@ -1,16 +1,12 @@
 #include "GalleryFixture.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "MakePicture.h"
 #include "app/screens/Screens.h"
-#include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "gallery/screen/GalleryPages.h"
 #include "host/JavaRegistry.h"
-#include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 
 using namespace eng;
 
@@ -25,17 +21,8 @@ constexpr float kGridLeft = 18, kGridTop = 1720, kCell = 348;
 } // namespace
 
 void GalleryTest::SetUp() {
-    DefaultWindowTest::SetUp();
+    ScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    Director::getInstance().setAnimationInterval(1.0 / 30);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    FileUtils& files = FileUtils::getInstance();
-    files.setWritablePath(data.path());
-    files.setAssetRoot(testing_support::assetDir());
-    FileManager::getInstance();
-    const InstallOutcome installed = installShippedContent("100", "1.0");
-    ASSERT_TRUE(installed.ok) << installed.error;
 
     store = std::make_unique<PictureStore>(pictures(), [] { return std::time_t(1709647629); }, "Orvelline test");
     registerPictureStore(*store);
@@ -50,11 +37,7 @@ void GalleryTest::SetUp() {
     java.registerMethod<void(std::string, int)>(
         java::kUtils, "showSnackbar", "(Ljava/lang/String;I)V",
         [this](std::string text, int ms) { calls.push_back("snackbar " + text + " " + std::to_string(ms)); });
-    screens::setFactory(screens::Screen::Camera, [] {
-        RefPtr<Scene> s = Scene::create();
-        s->setName("CameraStandIn");
-        return s;
-    });
+    screens::setFactory(screens::Screen::Camera, [] { return standIn("CameraStandIn"); });
     testing_support::runScene();
 }
 
@@ -104,17 +87,6 @@ void GalleryTest::openPicture(int index) {
 void GalleryTest::swipe(bool forward) {
     run(forward ? "drag pageview_image 140 960" : "drag pageview_image 940 960");
     advance(0.5); // the snap to the page
-}
-
-void GalleryTest::run(const std::string& line) { ASSERT_EQ(runner.runLine(line), "") << line; }
-
-void GalleryTest::frame() { Director::getInstance().advance(Director::getInstance().getAnimationInterval()); }
-
-void GalleryTest::advance(double seconds) { Director::getInstance().advance(seconds); }
-
-std::string GalleryTest::running() {
-    Scene* s = Director::getInstance().getRunningScene();
-    return s ? s->getName() : "";
 }
 
 std::string GalleryTest::pageState(int page) const {

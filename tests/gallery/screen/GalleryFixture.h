@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
-#include "TempDir.h"
-#include "engine/harness/ScriptRunner.h"
+#include "ScreenTest.h"
 #include "gallery/screen/GalleryScene.h"
 #include "host/linux/PictureStore.h"
 
 namespace gallerytest {
 
-class GalleryTest : public testing_support::DefaultWindowTest {
+class GalleryTest : public testing_support::ScreenTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -33,16 +31,8 @@ protected:
     void openPicture(int index);
     // A swipe over the page view to the next (or the previous) page, and its snap.
     void swipe(bool forward);
-    void run(const std::string& line);
-    static void frame();
-    static void advance(double seconds);
-    static std::string running();
     // Whether a layer of that kind lies over the screen.
-    template <class T> bool showing() const {
-        for (const auto& child : scene->getChildren())
-            if (dynamic_cast<T*>(child.get())) return true;
-        return false;
-    }
+    template <class T> bool showing() const { return ScreenTest::showing<T>(scene.get()); }
     std::string pictures() const { return data / "pictures/"; }
     // The page loads its picture (true), shows the placeholder (false); no sprite at all is an
     // empty page ("empty").
@@ -50,10 +40,8 @@ protected:
     // The Java side's calls, in order: "export NAME", "share NAME HASHTAG WORD", "snackbar TEXT 1200".
     std::vector<std::string> calls;
 
-    testing_support::TempDir data;
     eng::RefPtr<GalleryScene> scene;
     std::unique_ptr<PictureStore> store;
-    eng::ScriptRunner runner;
 };
 
 } // namespace gallerytest
