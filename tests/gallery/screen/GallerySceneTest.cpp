@@ -256,7 +256,7 @@ TEST_F(GalleryTest, AFileThatCannotBeRemovedKeepsThePictureAndSaysSo) {
     EXPECT_FALSE(showing<AlertDialogERROR>());
 }
 
-TEST_F(GalleryTest, AMissingGalleryCopyOpensOnThePlaceholder) {
+TEST_F(GalleryTest, AMissingGalleryCopyOpensOnThePlaceholderAndIsSkippedWhenDeleting) {
     const std::vector<std::string> names = savePictures(3);
     std::filesystem::remove(gallery::galleryPicturePath(pictures(), names[0]));
     open();
@@ -267,6 +267,13 @@ TEST_F(GalleryTest, AMissingGalleryCopyOpensOnThePlaceholder) {
     advance(0.15);
     run("tap button_save");
     EXPECT_EQ(calls, std::vector<std::string>{"export " + names[0] + ".jpg"}) << "the final picture is there";
+    // Deleting skips the file that is gone and removes the others.
+    run("tap button_delete");
+    run("tap text_ok");
+    EXPECT_EQ(calls.back(), "snackbar Picture deleted 1200");
+    EXPECT_FALSE(std::filesystem::exists(gallery::finalPicturePath(pictures(), names[0])));
+    EXPECT_FALSE(std::filesystem::exists(gallery::thumbnailPath(pictures(), names[0])));
+    EXPECT_EQ(scene->getGridLayer()->getImageListMax(), 2);
 }
 
 TEST_F(GalleryTest, ExportAndShareHandTheFinalPictureOnAndAMissingOneIsSaidSo) {
