@@ -27,7 +27,7 @@ std::string GalleryScene::currentPicture() const {
 
 bool GalleryScene::finalPictureAvailable(const std::string& name) const {
     if (name.empty()) return false;
-    if (FileUtils::getInstance().isFileExist(gallery::finalPicturePath(pictureDir_, name))) return true;
+    if (FileUtils::getInstance().isFileExist(gallery::finalPicturePath(name))) return true;
     // The Java side would find nothing to hand on and say nothing: the user is told here.
     Utils::showSnackbar(missingMessage_, kSnackbarDuration);
     return false;
@@ -61,7 +61,7 @@ void GalleryScene::deleteButtonCallback() {
 void GalleryScene::onDeleteSelected() {
     const std::string name = currentPicture();
     if (name.empty()) return;
-    const gallery::Removal removal = gallery::removePictureFiles(pictureDir_, name);
+    const gallery::Removal removal = gallery::removePictureFiles(name);
     if (!removal.removed) {
         // A picture that could not be removed whole stays listed, and its page stays open.
         if (RefPtr<AlertDialogERROR> error = AlertDialogERROR::create()) {

@@ -5,14 +5,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Panel.h"
-#include "gallery/screen/PictureFiles.h"
+#include "gallery/thumbnails/GalleryViewLayer.h"
 
 using namespace eng;
 
 namespace gallery {
-
-GalleryPages::GalleryPages(ui::PageView* view, std::string pictureDir)
-    : view_(view), pictureDir_(std::move(pictureDir)) {}
 
 float GalleryPages::fitScale(Size s, Size v) {
     if (s.width <= 0 || s.height <= 0) return 1;
@@ -38,7 +35,7 @@ int GalleryPages::count() const { return int(names_.size()); }
 
 Node* GalleryPages::page(int i) const { return i >= 0 && i < count() ? view_->getPage(i) : nullptr; }
 
-std::string GalleryPages::keyOf(int i) const { return galleryPicturePath(pictureDir_, names_[size_t(i)]); }
+std::string GalleryPages::keyOf(int i) const { return GalleryViewLayer::galleryImagePath(names_[size_t(i)]); }
 
 void GalleryPages::show(Node* page, Sprite* sprite, const char* name, int z) {
     for (const char* old : {kPictureName, kPlaceholderName})

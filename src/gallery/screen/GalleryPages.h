@@ -6,8 +6,8 @@
 // the current one are loaded and those three pages away show the placeholder again.
 //
 // Display pictures are decoded off the main thread and go through the texture cache under
-// their file's path (picture directory + "gallery/" + name + ".zph"), the key the thumbnail
-// grid releases when the screen goes.
+// their file's path (GalleryViewLayer::galleryImagePath), the key the thumbnail grid releases
+// when the screen goes.
 #include <string>
 #include <vector>
 
@@ -25,7 +25,7 @@ namespace gallery {
 
 class GalleryPages {
 public:
-    GalleryPages(eng::ui::PageView* view, std::string pictureDir);
+    explicit GalleryPages(eng::ui::PageView* view) : view_(view) {}
 
     // One empty page per picture name, in list order (earlier pages are removed first); loads
     // the placeholder into the texture cache. The names are kept: the list they came from may
@@ -66,7 +66,6 @@ private:
     std::string keyOf(int i) const;
 
     eng::ui::PageView* view_;
-    std::string pictureDir_;
     std::vector<std::string> names_;
 };
 

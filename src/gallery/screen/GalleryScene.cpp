@@ -13,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "gallery/screen/GalleryPages.h"
 #include "gallery/thumbnails/GalleryViewLayer.h"
-#include "storage/files/FileManager.h"
 #include "ui/dialogs/MessageDialog.h"
 
 using namespace eng;
@@ -61,8 +60,7 @@ bool GalleryScene::init() {
     box_->setVisible(false);
     imagePanel_->setVisible(false);
     controls_->setVisible(false);
-    pictureDir_ = FileManager::getInstance().getPicturePath();
-    pages_ = std::make_unique<gallery::GalleryPages>(pageView_, pictureDir_);
+    pages_ = std::make_unique<gallery::GalleryPages>(pageView_);
 
     attach(camera, &GalleryScene::cameraButtonCallback);
     attach(close, &GalleryScene::closeButtonCallback);

@@ -88,7 +88,6 @@ private:
 
     GalleryViewLayer* grid_ = nullptr; // a child of the grid panel
     std::unique_ptr<gallery::GalleryPages> pages_;
-    std::string pictureDir_;
 
     eng::ui::Widget* gridPanel_ = nullptr;
     eng::ui::Widget* box_ = nullptr;

@@ -1,25 +1,19 @@
 #include "gallery/screen/PictureFiles.h"
 
 #include "engine/files/FileUtils.h"
+#include "gallery/thumbnails/GalleryViewLayer.h"
+#include "storage/files/FileManager.h"
 
 namespace gallery {
 
-std::string finalPicturePath(const std::string& pictureDir, const std::string& name) {
-    return pictureDir + "final/" + name + ".jpg";
+std::string finalPicturePath(const std::string& name) {
+    return FileManager::getInstance().getPicturePath() + "final/" + name + ".jpg";
 }
 
-std::string galleryPicturePath(const std::string& pictureDir, const std::string& name) {
-    return pictureDir + "gallery/" + name + ".zph";
-}
-
-std::string thumbnailPath(const std::string& pictureDir, const std::string& name) {
-    return pictureDir + "thumbnails/" + name + ".zph";
-}
-
-Removal removePictureFiles(const std::string& pictureDir, const std::string& name) {
+Removal removePictureFiles(const std::string& name) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     for (const std::string& path :
-         {finalPicturePath(pictureDir, name), galleryPicturePath(pictureDir, name), thumbnailPath(pictureDir, name)}) {
+         {finalPicturePath(name), GalleryViewLayer::galleryImagePath(name), GalleryViewLayer::thumbnailPath(name)}) {
         // Anything under the name counts as there, a directory too: only a name that holds
         // nothing is already gone.
         if (!files.isFileExist(path) && !files.isDirectoryExist(path)) continue;

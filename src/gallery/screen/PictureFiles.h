@@ -1,13 +1,13 @@
 #pragma once
-// Where a saved picture's three files lie below the picture directory (which ends in "/"),
-// and their removal when the picture is deleted.
+// A saved picture's final file, and the removal of its three files when it is deleted. The
+// gallery copy's and the thumbnail's paths are the grid's (GalleryViewLayer::galleryImagePath,
+// thumbnailPath), which caches their textures under them.
 #include <string>
 
 namespace gallery {
 
-std::string finalPicturePath(const std::string& pictureDir, const std::string& name);   // final/NAME.jpg
-std::string galleryPicturePath(const std::string& pictureDir, const std::string& name); // gallery/NAME.zph
-std::string thumbnailPath(const std::string& pictureDir, const std::string& name);      // thumbnails/NAME.zph
+// Picture directory + "final/" + name + ".jpg".
+std::string finalPicturePath(const std::string& name);
 
 struct Removal {
     bool removed = true;
@@ -18,6 +18,6 @@ struct Removal {
 // is missing already is skipped. One that exists and cannot be removed stops the removal
 // there: the thumbnail, which lists the picture, is removed last, so a picture that could not
 // be deleted whole stays in the gallery.
-Removal removePictureFiles(const std::string& pictureDir, const std::string& name);
+Removal removePictureFiles(const std::string& name);
 
 } // namespace gallery

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "ShippedScreen.h"
 #include "TempDir.h"
 #include "engine/device/Device.h"
 #include "engine/files/FileUtils.h"
@@ -18,7 +19,6 @@
 #include "gallery/info/ImageInfoDialog.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 
 using namespace eng;
 
@@ -29,13 +29,8 @@ protected:
     void SetUp() override {
         DefaultWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        FileUtils& files = FileUtils::getInstance();
-        files.setWritablePath(data.path());
-        files.setAssetRoot(testing_support::assetDir());
-        files.setSearchPaths({testing_support::assetDir() + "res/gui/"});
-        FileManager::getInstance();
-        const InstallOutcome installed = installShippedContent("100", "1.0");
-        ASSERT_TRUE(installed.ok) << installed.error;
+        ASSERT_TRUE(testing_support::installBuiltAssets(data.path()));
+        FileUtils::getInstance().setSearchPaths({testing_support::assetDir() + "res/gui/"});
         scene = testing_support::runScene();
         Director::getInstance().getEventDispatcher().addKeyboardListener(
             [this](KeyCode key, bool released) { sceneHeardBack = sceneHeardBack || (released && key == KeyCode::Back); },

@@ -108,7 +108,7 @@ TEST_F(GalleryTest, OpeningAPictureGrowsThePageViewFromItsCell) {
 TEST_F(GalleryTest, PagingKeepsTwoPagesOnEachSideLoaded) {
     const std::vector<std::string> names = savePictures(10);
     open();
-    auto key = [&](int i) { return gallery::galleryPicturePath(pictures(), names[size_t(i)]); };
+    auto key = [&](int i) { return GalleryViewLayer::galleryImagePath(names[size_t(i)]); };
     openPicture(0);
     for (int i : {0, 1, 2}) EXPECT_EQ(pageState(i), "picture") << i;
     EXPECT_EQ(pageState(3), "placeholder");
@@ -213,15 +213,15 @@ TEST_F(GalleryTest, DeletingAPictureRemovesItsFilesAndClosesThePageView) {
     run("tap button_delete");
     ASSERT_TRUE(showing<ImageDeleteDialog>());
     run("tap text_cancel");
-    EXPECT_TRUE(std::filesystem::exists(gallery::finalPicturePath(pictures(), names[4])));
+    EXPECT_TRUE(std::filesystem::exists(gallery::finalPicturePath(names[4])));
 
     run("tap button_delete");
     run("tap text_ok");
-    for (const std::string& path : {gallery::finalPicturePath(pictures(), names[4]),
-                                    gallery::galleryPicturePath(pictures(), names[4]),
-                                    gallery::thumbnailPath(pictures(), names[4])})
+    for (const std::string& path : {gallery::finalPicturePath(names[4]),
+                                    GalleryViewLayer::galleryImagePath(names[4]),
+                                    GalleryViewLayer::thumbnailPath(names[4])})
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
-    EXPECT_TRUE(std::filesystem::exists(gallery::finalPicturePath(pictures(), names[3]))) << "only that one";
+    EXPECT_TRUE(std::filesystem::exists(gallery::finalPicturePath(names[3]))) << "only that one";
     run("expect-hidden panel_image");
     run("expect-hidden panel_control");
     GalleryViewLayer* grid = scene->getGridLayer();
@@ -235,7 +235,7 @@ TEST_F(GalleryTest, AFileThatCannotBeRemovedKeepsThePictureAndSaysSo) {
     const std::vector<std::string> names = savePictures(3);
     // A final picture that is a directory holding a file: no user, root included, removes it
     // as a file.
-    const std::string final = gallery::finalPicturePath(pictures(), names[1]);
+    const std::string final = gallery::finalPicturePath(names[1]);
     std::filesystem::remove(final);
     std::filesystem::create_directories(final);
     std::ofstream(final + "/keep") << "x";
@@ -249,7 +249,7 @@ TEST_F(GalleryTest, AFileThatCannotBeRemovedKeepsThePictureAndSaysSo) {
     run("expect-text text_header The picture could not be deleted");
     EXPECT_TRUE(calls.empty()) << "no success message";
     EXPECT_EQ(scene->getGridLayer()->getImageListMax(), 3);
-    EXPECT_TRUE(std::filesystem::exists(gallery::thumbnailPath(pictures(), names[1])));
+    EXPECT_TRUE(std::filesystem::exists(GalleryViewLayer::thumbnailPath(names[1])));
     run("expect-visible pageview_image");
     EXPECT_EQ(scene->getPageView()->getCurrentPageIndex(), 1);
     run("tap text_ok");
@@ -258,7 +258,7 @@ TEST_F(GalleryTest, AFileThatCannotBeRemovedKeepsThePictureAndSaysSo) {
 
 TEST_F(GalleryTest, AMissingGalleryCopyOpensOnThePlaceholderAndIsSkippedWhenDeleting) {
     const std::vector<std::string> names = savePictures(3);
-    std::filesystem::remove(gallery::galleryPicturePath(pictures(), names[0]));
+    std::filesystem::remove(GalleryViewLayer::galleryImagePath(names[0]));
     open();
     openPicture(0);
     EXPECT_EQ(pageState(0), "placeholder");
@@ -271,14 +271,14 @@ TEST_F(GalleryTest, AMissingGalleryCopyOpensOnThePlaceholderAndIsSkippedWhenDele
     run("tap button_delete");
     run("tap text_ok");
     EXPECT_EQ(calls.back(), "snackbar Picture deleted 1200");
-    EXPECT_FALSE(std::filesystem::exists(gallery::finalPicturePath(pictures(), names[0])));
-    EXPECT_FALSE(std::filesystem::exists(gallery::thumbnailPath(pictures(), names[0])));
+    EXPECT_FALSE(std::filesystem::exists(gallery::finalPicturePath(names[0])));
+    EXPECT_FALSE(std::filesystem::exists(GalleryViewLayer::thumbnailPath(names[0])));
     EXPECT_EQ(scene->getGridLayer()->getImageListMax(), 2);
 }
 
 TEST_F(GalleryTest, ExportAndShareHandTheFinalPictureOnAndAMissingOneIsSaidSo) {
     const std::vector<std::string> names = savePictures(2);
-    std::filesystem::remove(gallery::finalPicturePath(pictures(), names[1]));
+    std::filesystem::remove(gallery::finalPicturePath(names[1]));
     open();
     openPicture(0);
     run("tap pageview_image");
