@@ -43,10 +43,10 @@ std::string shoot(const std::string& edit = "") {
 }
 
 // The default window shows the 1080 x 1920 design at half size. The grid's cells are 348
-// points square from x 18 under the 200-point bar: the first row's centres at y 1546. A cell
-// touched, and its page view grown to its place.
-const std::string kFirstCell = "tap-at 192 1546\nwait 0.6\n";
-const std::string kSecondCell = "tap-at 540 1546\nwait 0.6\n";
+// points square from x 18, 18 under the 200-point bar: the first row's centres at y 1528. A
+// cell touched, and its page view grown to its place.
+const std::string kFirstCell = "tap-at 192 1528\nwait 0.6\n";
+const std::string kSecondCell = "tap-at 540 1528\nwait 0.6\n";
 // A swipe over the page view, and the snap to the page.
 const std::string kNextPage = "drag pageview_image 140 960\nwait 0.5\n";
 const std::string kPreviousPage = "drag pageview_image 940 960\nwait 0.5\n";
@@ -137,9 +137,9 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
         const uint8_t* p = shot.image->row(y) + size_t(x) * 4;
         return std::abs(p[0] - 35) + std::abs(p[1] - 35) + std::abs(p[2] - 35) < 12;
     };
-    EXPECT_FALSE(background(96, 187)) << "the first cell";
-    EXPECT_FALSE(background(270, 187)) << "the second cell";
-    EXPECT_TRUE(background(444, 187)) << "the third cell";
+    EXPECT_FALSE(background(96, 196)) << "the first cell";
+    EXPECT_FALSE(background(270, 196)) << "the second cell";
+    EXPECT_TRUE(background(444, 196)) << "the third cell";
 }
 
 TEST(GalleryRun, AnEmptyGallerySaysSoAndLeadsBack) {

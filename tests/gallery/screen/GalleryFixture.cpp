@@ -14,9 +14,9 @@ namespace gallerytest {
 
 namespace {
 
-// The grid panel of the layout in design points: 18 from the left, under the 200-point bar,
+// The grid panel of the layout in design points: 18 from the left, 18 under the 200-point bar,
 // cells 348 points square.
-constexpr float kGridLeft = 18, kGridTop = 1720, kCell = 348;
+constexpr float kGridLeft = 18, kGridTop = 1702, kCell = 348;
 
 } // namespace
 
