@@ -207,8 +207,18 @@ void GalleryScene::update(float dt) {
 
 void GalleryScene::onPageTouchEvent(TouchEventType type) {
     if (type == TouchEventType::Ended) {
+        touchDown_ = false;
         tapClean_ = !pageView_->isScrolling() && !pageView_->isAutoScrolling();
+        // A mouse button is often held longer than the tap window: the tap is judged at its end.
+        if (tapDue_) {
+            tapDue_ = false;
+            singleTap();
+        }
+    } else if (type == TouchEventType::Canceled) {
+        touchDown_ = false;
+        tapDue_ = false;
     } else if (type == TouchEventType::Began) {
+        touchDown_ = true;
         if (tapCount_++ == 0) {
             scheduleOnce([this](float) { singleTap(); }, kTapWindow, kSingleTap);
         } else {
@@ -222,6 +232,10 @@ void GalleryScene::onPageTouchEvent(TouchEventType type) {
 
 void GalleryScene::singleTap() {
     tapCount_ = 0;
+    if (touchDown_) {
+        tapDue_ = true;
+        return;
+    }
     if (!tapClean_) return;
     Device::vibrate(kVibrationSeconds);
     showControls(!controlsShown_);
@@ -247,6 +261,7 @@ void GalleryScene::closePageView() {
     unscheduleUpdate();
     unschedule(kSingleTap);
     tapCount_ = 0;
+    tapDue_ = false;
     pageView_->stopAllActions();
     pageView_->setPosition(pageViewHome_);
     pageView_->setScale(1);

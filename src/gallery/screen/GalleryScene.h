@@ -102,6 +102,8 @@ private:
     int pictureCount_ = 0;
     int tapCount_ = 0;
     bool tapClean_ = false;
+    bool touchDown_ = false; // a touch on the page view has begun and not ended
+    bool tapDue_ = false;    // the tap window passed while the touch was still down
     bool loading_ = true;
     std::string deletionMessage_;
     std::string missingMessage_;

@@ -165,6 +165,16 @@ TEST_F(GalleryTest, ASingleTapTogglesTheControlsADoubleTapAndASwipeHideThem) {
     advance(0.3);
     EXPECT_FALSE(scene->isControlsShown()) << "a double tap hides, and nothing toggles after it";
 
+    // A click held past the tap window is still a single tap: judged when the button comes up.
+    run("press pageview_image");
+    advance(0.3);
+    EXPECT_FALSE(scene->isControlsShown()) << "nothing toggles while the button is held";
+    run("release pageview_image");
+    EXPECT_TRUE(scene->isControlsShown());
+    run("tap pageview_image");
+    advance(0.15);
+    ASSERT_FALSE(scene->isControlsShown());
+
     run("tap pageview_image");
     advance(0.15);
     ASSERT_TRUE(scene->isControlsShown());
