@@ -43,7 +43,7 @@ void showNotice(const std::string& text, float seconds) {
 
     auto box = eng::ui::Panel::create();
     box->setBackgroundColor(kBoxColour);
-    box->setBackgroundOpacity(235);
+    box->setBackgroundOpacity(255); // see-through, it took two shades over a picture's edge
     box->setCornerRadius(kCornerRadius);
     box->setContentSize({textSize.width + 2 * kPaddingX, textSize.height + 2 * kPaddingY});
     box->setAnchorPoint({0.5f, 0});

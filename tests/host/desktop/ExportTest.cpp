@@ -79,7 +79,7 @@ TEST_F(ExportTest, CopiesIntoThePicturesFolderAndNeverReplacesAFileThere) {
 
     Utils::exportImage(kName);
     EXPECT_EQ(readFile(folder + kName), picture) << "byte for byte";
-    EXPECT_EQ(notices, (std::vector<std::string>{"Saved to ~/Bilder/Orvelline/IMG_20240305_140709.jpg"}));
+    EXPECT_EQ(notices, (std::vector<std::string>{"Saved to ~/Bilder/Orvelline/\nIMG_20240305_140709.jpg"}));
     EXPECT_EQ(fs::status(folder + kName).permissions() & fs::perms::others_read, fs::perms::others_read)
         << "readable like the user's other pictures, not private like a temporary file";
 
@@ -89,7 +89,7 @@ TEST_F(ExportTest, CopiesIntoThePicturesFolderAndNeverReplacesAFileThere) {
     Utils::exportImage(kName);
     EXPECT_EQ(readFile(folder + kName), "edited by the user");
     EXPECT_EQ(readFile(folder + "IMG_20240305_140709 (2).jpg"), picture);
-    EXPECT_EQ(notices.back(), "Gespeichert unter ~/Bilder/Orvelline/IMG_20240305_140709 (2).jpg");
+    EXPECT_EQ(notices.back(), "Gespeichert unter ~/Bilder/Orvelline/\nIMG_20240305_140709 (2).jpg");
 
     // A name taken further on is skipped as well.
     writeFile(folder + "IMG_20240305_140709 (3).jpg", "another program's");
@@ -116,7 +116,7 @@ TEST_F(ExportTest, WithoutAPicturesFolderOfTheirOwnCopiesGoToPicturesInTheHomeFo
         EXPECT_EQ(userPicturesFolder(), home / "Pictures") << c.what;
         Utils::exportImage(kName);
         EXPECT_EQ(readFile(home / "Pictures/Orvelline/" + kName), picture) << c.what;
-        EXPECT_EQ(notices.back(), "Saved to ~/Pictures/Orvelline/IMG_20240305_140709.jpg") << c.what;
+        EXPECT_EQ(notices.back(), "Saved to ~/Pictures/Orvelline/\nIMG_20240305_140709.jpg") << c.what;
     }
 }
 

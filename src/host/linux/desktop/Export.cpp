@@ -171,8 +171,12 @@ std::string PictureExport::exportImage(const std::string& fileName) const {
     }
     std::string error;
     const std::string written = copyWithoutReplacing(source, folder, fileName, &error);
+    // The file name on a line of its own: a path has no blanks to wrap at, so the notice would
+    // cut it anywhere.
+    const size_t slash = written.rfind('/');
     notice_(written.empty() ? hostText(HostText::ExportFailed, error)
-                            : hostText(HostText::Exported, withHomeShortened(written)));
+                            : hostText(HostText::Exported, withHomeShortened(written.substr(0, slash + 1)) + "\n" +
+                                                               written.substr(slash + 1)));
     return written;
 }
 
