@@ -51,6 +51,12 @@ public:
     void pushScissor(const Rect& points);
     void popScissor();
 
+    // Pixels of the current target per point across (1 outside a frame).
+    float pixelsPerPoint() const {
+        if (targets_.empty() || targets_.back().points.width <= 0) return 1.f;
+        return float(targets_.back().pixelsW) / targets_.back().points.width;
+    }
+
     // Reads pixels of the bound frame buffer; rows of the result run top to bottom.
     Image readPixels(int x, int y, int width, int height);
 

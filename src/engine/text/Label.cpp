@@ -253,11 +253,20 @@ void Label::emit(Renderer& r, const Affine& t, Color4B c, Vec2 d) {
     }
 }
 
-void Label::draw(Renderer& r, const Affine& t, Color4B c) {
+void Label::draw(Renderer& r, const Affine& drawn, Color4B c) {
     if (c.a == 0 || text_.empty()) return;
     if (layoutDirty_ || layoutScale_ != rasterScale()) layout();
     if (quadsDirty_) buildQuads();
     if (quads_.empty()) return;
+    // Glyphs are rasterised for whole pixels: a label centred on an odd width, or placed at a
+    // design point that falls between pixels, would be filtered soft. An unscaled, unturned
+    // label is moved to the nearest pixel; one being scaled or turned is drawn where it is.
+    Affine t = drawn;
+    if (t.a == 1 && t.d == 1 && t.b == 0 && t.c == 0) {
+        const float s = r.pixelsPerPoint();
+        t.tx = std::round(t.tx * s) / s;
+        t.ty = std::round(t.ty * s) / s;
+    }
     if (effect_ != Effect::None && effectColor_.a > 0) {
         Color4B ec{effectColor_.r, effectColor_.g, effectColor_.b, uint8_t(unsigned(effectColor_.a) * c.a / 255)};
         if (effect_ == Effect::Shadow) {
