@@ -316,3 +316,23 @@ TEST_F(LabelTest, TextSurvivesALostContextWithoutRenderingAgain) {
     EXPECT_EQ(after.pixels, before.pixels);
     EXPECT_EQ(GlyphAtlas::getInstance().getRenderCount(), renders);
 }
+
+TEST_F(LabelTest, AnUnscaledLabelBetweenTwoPixelsIsDrawnOnWholePixels) {
+    // Two pixels a point: a label placed a tenth or a fifth of a point off falls between
+    // pixels; it is drawn as crisply as one on a whole point, moved to the nearest pixel.
+    auto scene = runScene();
+    Director::getInstance().getOpenGLView()->setDesignResolutionSize(100, 50, ResolutionPolicy::FixedWidth);
+    auto label = Label::create("I", kFont, 20);
+    label->setAnchorPoint({0, 0});
+    scene->addChild(label);
+    label->setPosition(30, 10);
+    const Image whole = frame();
+    for (float offset : {0.1f, 0.2f}) {
+        label->setPosition(30 + offset, 10 + offset);
+        EXPECT_EQ(frame().pixels, whole.pixels) << offset; // nearest pixel: the same one
+    }
+    label->setPosition(30.5f, 10);
+    const Image moved = frame();
+    EXPECT_EQ(findInk(moved).minX, findInk(whole).minX + 1) << "half a point is one whole pixel";
+    EXPECT_EQ(findInk(moved).count, findInk(whole).count) << "the same pixels, one further";
+}
