@@ -12,6 +12,7 @@
 #include "engine/device/Device.h"
 #include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
+#include "engine/image/PendingImage.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -211,6 +212,15 @@ ScriptRunner::ScriptRunner() {
         float s = 0;
         if (!parseFloat(a[0], s) || s < 0) return std::string("not a number of seconds: ") + a[0];
         Director::getInstance().advance(s);
+        return std::string();
+    });
+    // Pictures decode on worker threads in real time, which the stepped clock outruns: a
+    // script that wants them on screen (the gallery's thumbnails) waits for the workers here,
+    // then draws two frames, one to take the decoded pictures up and one to show them.
+    addCommand("wait-pictures", [need](auto& a, auto&) {
+        if (auto e = need(a, 0, "wait-pictures"); !e.empty()) return e;
+        if (!PendingImage::waitForWorkers(std::chrono::seconds(30))) return std::string("pictures still decoding after 30 s");
+        for (int i = 0; i < 2; ++i) Director::getInstance().advance(Director::getInstance().getAnimationInterval());
         return std::string();
     });
     auto touchCommand = [need, nodeAt](bool press, bool release, const char* usage) {

@@ -20,6 +20,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(std::move(job));
+            ++unfinished_;
             if (idle_ == 0 && threads_ < kMaxThreads) {
                 ++threads_;
                 std::thread([this] { loop(); }).detach();
@@ -43,12 +44,23 @@ private:
             lock.unlock();
             job();
             lock.lock();
+            if (--unfinished_ == 0) idle_changed_.notify_all();
         }
     }
 
+public:
+    bool waitIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return idle_changed_.wait_for(lock, timeout, [&] { return unfinished_ == 0; });
+    }
+
+private:
+
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable idle_changed_;
     std::deque<std::function<void()>> queue_;
+    int unfinished_ = 0; // queued or running
     int threads_ = 0;
     int idle_ = 0;
 };
@@ -62,6 +74,8 @@ std::shared_ptr<PendingImage> PendingImage::start(Bytes bytes, const DecodeOptio
 std::shared_ptr<PendingImage> PendingImage::start(std::function<Bytes()> read, const DecodeOptions& options) {
     return post(std::make_shared<PendingImage>(std::move(read), options));
 }
+
+bool PendingImage::waitForWorkers(std::chrono::milliseconds timeout) { return Workers::get().waitIdle(timeout); }
 
 std::shared_ptr<PendingImage> PendingImage::post(std::shared_ptr<PendingImage> image) {
     // The job holds no handle: a picture nobody waits for any more is gone when its turn comes.

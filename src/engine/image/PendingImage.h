@@ -6,6 +6,7 @@
 // A few worker threads serve every pending picture, first come first served. A picture whose
 // every handle is dropped before its turn is never decoded; one that is waited for before its
 // turn is decoded by the thread that waits.
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -22,6 +23,10 @@ public:
     // Starts reading the bytes with `read` (a file read, say) and then decoding them, both on
     // the worker; `read` must be safe to call on any thread. Empty bytes fail to decode.
     static std::shared_ptr<PendingImage> start(std::function<Bytes()> read, const DecodeOptions& options = {});
+
+    // Blocks until no picture is queued or being decoded; false when the timeout came first.
+    // For scripted runs, whose stepped clock outruns the workers.
+    static bool waitForWorkers(std::chrono::milliseconds timeout);
 
     // The number of worker threads the pictures share.
     static constexpr int kWorkerThreads = 2;

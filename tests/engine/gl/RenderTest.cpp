@@ -385,6 +385,22 @@ TEST_F(GLTest, APictureFileReadInTheBackgroundIsShownOnlyOnceDecodedWithoutWaiti
     cache.removeTextureForKey(other);
 }
 
+TEST_F(GLTest, WaitingForTheWorkersEndsOnceEveryBackgroundPictureIsDecoded) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "bands.png";
+    ASSERT_TRUE(FileUtils::getInstance().writeDataToFile(bandsPNG(6, 4), path));
+    Texture2D* tex = nullptr;
+    {
+        testing_support::WorkerGate gate;
+        tex = TextureCache::getInstance().addImageInBackground(path);
+        ASSERT_TRUE(tex);
+        EXPECT_FALSE(PendingImage::waitForWorkers(std::chrono::milliseconds(20))) << "the workers are held";
+    }
+    ASSERT_TRUE(PendingImage::waitForWorkers(std::chrono::seconds(10)));
+    EXPECT_TRUE(tex->completeIfDecoded()) << "decoded without anybody waiting for it";
+    TextureCache::getInstance().removeTextureForKey(path);
+}
+
 TEST_F(GLTest, APictureFileThatCannotBeReadOrDecodedLeavesAnEmptyTexture) {
     testing_support::TempDir dir;
     const std::string garbage = dir / "garbage.png";
