@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -126,6 +128,21 @@ double falloff(double x, double y) { return std::max(1 - 0.12 * std::pow(std::hy
 
 constexpr int kSub = 3; // samples per pixel side: smooth edges
 
+// Runs paintRow(py) for every row, in bands on a few threads: a scene is millions of samples,
+// seconds of one core (more under the sanitizers) before the demo camera's first frame. The
+// painting functions keep no state, so the rows are independent.
+template <class PaintRow> void paintRows(int height, PaintRow paintRow) {
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int band = (height + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int first = band; first < height; first += band)
+        workers.emplace_back([=] {
+            for (int py = first; py < std::min(height, first + band); ++py) paintRow(py);
+        });
+    for (int py = 0; py < std::min(height, band); ++py) paintRow(py);
+    for (std::thread& w : workers) w.join();
+}
+
 // Calls paint(x, y) for every sample of pixel (px, py) of a picture `height` high whose left
 // edge is at `left`, and gives the mean of what it returns.
 template <class T, class Paint> T sampled(int px, int py, double left, double unit, Paint paint) {
@@ -198,7 +215,7 @@ Image paintScene(int width, int height) {
     image.pixels.assign(size_t(width) * height * 4, 255);
     const double unit = 1.0 / height;
     const double left = -0.5 * width * unit;
-    for (int py = 0; py < height; ++py) {
+    paintRows(height, [&](int py) {
         uint8_t* p = image.row(py);
         for (int px = 0; px < width; ++px, p += 4) {
             const Rgb c = sampled<Rgb>(px, py, left, unit, [](double x, double y) {
@@ -209,7 +226,7 @@ Image paintScene(int width, int height) {
             p[1] = toByte(c.g);
             p[2] = toByte(c.b);
         }
-    }
+    });
     return image;
 }
 
@@ -218,7 +235,7 @@ LiveScene::LiveScene(int width, int height) : width_(width), height_(height) {
     front_.resize(sky_.size());
     const double unit = 1.0 / height;
     const double left = -0.5 * width * unit;
-    for (int py = 0; py < height; ++py) {
+    paintRows(height, [&](int py) {
         uint8_t* s = sky_.data() + size_t(py) * width * 4;
         uint8_t* f = front_.data() + size_t(py) * width * 4;
         for (int px = 0; px < width; ++px, s += 4, f += 4) {
@@ -226,7 +243,7 @@ LiveScene::LiveScene(int width, int height) : width_(width), height_(height) {
             s[0] = toByte(l.sky.r), s[1] = toByte(l.sky.g), s[2] = toByte(l.sky.b), s[3] = toByte(l.falloff);
             f[0] = toByte(l.front.r), f[1] = toByte(l.front.g), f[2] = toByte(l.front.b), f[3] = toByte(l.through);
         }
-    }
+    });
     std::vector<uint8_t> still(sky_.size());
     composite(0, {}, still.data());
     still_ = std::move(still);
