@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ void savePicture(const std::string& pictureDir, const std::string& name, const s
     ASSERT_TRUE(store.saveThumbImage(name));
 }
 
+// The run's home, configuration and data folders below `dir`, so that nothing reaches the
+// user's own: the user directories there name "~/Photos" as the Pictures folder.
+std::string userFolders(const TempDir& dir) {
+    const std::string home = dir / "home";
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Photos\"\n";
+    return "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DATA_HOME='" + home + "/.local/share' ";
+}
+
 std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().stem().string());
@@ -101,6 +111,12 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
                                kSecondCell +
                                "expect-visible pageview_image\n" +
                                details("Golden Hour", "Old Lens", "Classic") +
+                               "# exported twice, then shared: a run without a window opens no application,\n"
+                               "# but the picture's address goes on the clipboard\n"
+                               "tap button_save\n"
+                               "tap button_save\n"
+                               "tap button_share\n"
+                               "expect-clipboard file://" + (dir / "data/pictures/final/IMG_*.jpg") + "\n"
                                "# back to the first page: the newest picture\n" +
                                kPreviousPage +
                                details("Old Letter", "Dust & Scratches", "Cream") +
@@ -121,7 +137,7 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
                                "back\n"
                                "wait 0.1\n"
                                "expect-scene CameraScene\n";
-    const testing_support::ProgramRun r = runScript(dir, "demo", script);
+    const testing_support::ProgramRun r = runScript(dir, "demo", script, userFolders(dir));
     ASSERT_EQ(r.status, 0) << r.output;
     // The oldest picture is gone from all three folders, the other two stay whole.
     const std::string pictures = dir / "data/pictures/";
@@ -129,6 +145,18 @@ TEST(GalleryRun, ThreePicturesNewestFirstDetailsPagingDeletingAndBack) {
     ASSERT_EQ(finals.size(), 2u);
     EXPECT_EQ(namesIn(pictures + "gallery"), finals);
     EXPECT_EQ(namesIn(pictures + "thumbnails"), finals);
+    // The middle picture, the older of the two left, exported into the Pictures folder the
+    // user directories name: the second export under a free name, both the final picture's
+    // bytes; nothing in the home folder's default one.
+    const std::string exported = dir / "home/Photos/Orvelline/";
+    std::vector<std::string> copies = e2e::filesIn(exported);
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{finals[0] + " (2).jpg", finals[0] + ".jpg"}));
+    const eng::Bytes picture = eng::FileUtils::getInstance().getDataFromFile(pictures + "final/" + finals[0] + ".jpg");
+    ASSERT_FALSE(picture.empty());
+    for (const std::string& copy : {finals[0] + ".jpg", finals[0] + " (2).jpg"})
+        EXPECT_TRUE(eng::FileUtils::getInstance().getDataFromFile(exported + copy) == picture) << copy;
+    EXPECT_FALSE(fs::exists(dir / "home/Pictures"));
     // Two thumbnails left in the first row, the third place empty (in the window's pixels, the
     // design at half size).
     const eng::DecodeResult shot = eng::decodeImage(eng::FileUtils::getInstance().getDataFromFile(dir / "deleted.png"));

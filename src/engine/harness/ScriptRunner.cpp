@@ -314,6 +314,15 @@ ScriptRunner::ScriptRunner() {
         Device::setClipboardText(rest);
         return std::string();
     });
+    addCommand("expect-clipboard", [](auto& a, const std::string& rest) {
+        if (a.empty()) return std::string("usage: expect-clipboard TEXT");
+        // A pattern, for the addresses of pictures named from the clock; quotes keep blanks.
+        std::string want = rest;
+        if (want.size() >= 2 && want.front() == '"' && want.back() == '"') want = want.substr(1, want.size() - 2);
+        const std::string have = Device::getClipboardText();
+        if (have == want || fnmatch(want.c_str(), have.c_str(), 0) == 0) return std::string();
+        return "the clipboard holds \"" + have + "\", not \"" + want + "\"";
+    });
     addCommand("screenshot", [nodeAt](auto& a, auto&) {
         if (a.size() != 1 && a.size() != 2) return std::string("usage: screenshot FILE [PATH]");
         Image img = Director::getInstance().captureScreen();

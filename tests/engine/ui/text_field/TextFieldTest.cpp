@@ -401,6 +401,9 @@ TEST_F(TextFieldTest, ScriptedRunsTypeMoveDeleteAndPaste) {
                                "type !\nkey home\nkey delete\n"))
         << runner.error();
     EXPECT_EQ(f->getString(), "X Yc!");
+    EXPECT_EQ(runner.runLine("expect-clipboard X Y"), "");
+    EXPECT_EQ(runner.runLine("expect-clipboard \"X ?\""), "") << "a pattern";
+    EXPECT_EQ(runner.runLine("expect-clipboard X*Z"), "the clipboard holds \"X Y\", not \"X*Z\"");
     EXPECT_EQ(runner.runLine("key f13"), "unknown key \"f13\" (left, right, home, end, backspace, delete, enter, paste)");
     EXPECT_TRUE(runner.runLine("key enter").empty());
     EXPECT_FALSE(f->isAttached());
