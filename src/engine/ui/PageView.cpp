@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/gl/GLObject.h"
 
@@ -66,6 +67,21 @@ Panel* PageView::getPage(int index) const {
 }
 
 void PageView::addPage(Panel* page) { insertPage(page, getPageCount()); }
+
+void PageView::addPages(const std::vector<RefPtr<Panel>>& pages) {
+    std::unordered_set<const Panel*> present;
+    for (const auto& p : pages_) present.insert(p.get());
+    for (const auto& page : pages) {
+        if (!page || !present.insert(page.get()).second) continue;
+        pages_.push_back(page);
+        if (page->getParent()) page->removeFromParent();
+        getInnerContainer()->addChild(page);
+    }
+    if (pages_.empty()) return;
+    if (current_ < 0) current_ = lastTurned_ = 0;
+    layoutPages();
+    if (!isScrolling() && !isAutoScrolling()) setInnerContainerPosition(positionOfPage(current_));
+}
 
 void PageView::insertPage(Panel* page, int index) {
     if (!page || std::any_of(pages_.begin(), pages_.end(), [page](auto& p) { return p.get() == page; })) return;

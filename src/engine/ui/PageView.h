@@ -26,6 +26,9 @@ public:
 
     // Pages are resized to the view; a page already in this view is left where it is.
     void addPage(Panel* page);
+    // Appends the pages as addPage would one by one, laying them out once: a view of thousands
+    // of pages is built in time linear in their number.
+    void addPages(const std::vector<RefPtr<Panel>>& pages);
     void insertPage(Panel* page, int index);
     void removePage(Panel* page);
     void removePageAtIndex(int index);

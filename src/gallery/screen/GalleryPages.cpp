@@ -22,12 +22,15 @@ float GalleryPages::fitScale(Size s, Size v) {
 void GalleryPages::build(std::vector<std::string> names) {
     clear();
     names_ = std::move(names);
+    std::vector<RefPtr<ui::Panel>> pages;
+    pages.reserve(names_.size());
     for (size_t i = 0; i < names_.size(); ++i) {
         RefPtr<ui::Panel> page = ui::Panel::create();
         page->setName(kPageName);
         page->setContentSize(view_->getContentSize());
-        view_->addPage(page.get());
+        pages.push_back(std::move(page));
     }
+    view_->addPages(pages);
     TextureCache::getInstance().addImage(kPlaceholder);
 }
 

@@ -200,6 +200,34 @@ TEST_F(PageViewTest, ScrollToPageJumpsAndChangesOfThePages) {
     EXPECT_EQ(v->getCurrentPageIndex(), -1);
 }
 
+TEST_F(PageViewTest, PagesAddedAtOnceAreLaidOutAsOneByOneKeepingTheShownPage) {
+    auto scene = runScene();
+    auto oneByOne = makePages(scene, 6);
+    auto v = makePages(scene, 1);
+    std::vector<RefPtr<Panel>> batch;
+    for (int i = 0; i < 5; ++i) batch.push_back(Panel::create());
+    batch.push_back(batch[1]);     // twice: added once
+    batch.push_back(v->getPage(0)); // already in the view: stays where it is
+    batch.push_back(nullptr);
+    v->addPages(batch);
+    ASSERT_EQ(v->getPageCount(), 6);
+    EXPECT_EQ(v->getInnerContainer()->getChildren().size(), 6u);
+    EXPECT_EQ(v->getInnerContainerSize(), oneByOne->getInnerContainerSize());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(v->getPage(i)->getPosition(), oneByOne->getPage(i)->getPosition()) << i;
+        EXPECT_EQ(v->getPage(i)->getContentSize(), Size(60, 60)) << i;
+    }
+    EXPECT_EQ(v->getPage(1), batch[0].get());
+    EXPECT_EQ(v->getCurrentPageIndex(), 0);
+    v->setCurrentPageIndex(3);
+    v->addPages({Panel::create()});
+    EXPECT_EQ(v->getCurrentPageIndex(), 3);
+    EXPECT_EQ(v->getInnerContainerPosition(), Vec2(-180, 0));
+    v->removeAllPages();
+    v->addPages({Panel::create(), Panel::create()});
+    EXPECT_EQ(v->getCurrentPageIndex(), 0) << "the first page of an empty view shows";
+}
+
 TEST_F(PageViewTest, AVerticalListInAPageScrollsUpAndDownWhileSidewaysTurnsThePage) {
     auto scene = runScene();
     auto v = makePages(scene, 2);
