@@ -1,13 +1,16 @@
-// The gallery's thumbnail grid with 10,000 saved pictures, headless in the application's default
+// The gallery screen with 10,000 saved pictures, headless in the application's default
 // 540 x 960 window on the stepped clock (every frame: the main queue, the timers, the scene
-// drawn, glFinish). The pictures are real files in the saved layout in a temporary data
-// directory: a few hundred distinct 480-pixel JPEG thumbnails of varied content, hard-linked
-// under the other names, and the display and final files hard-linked to a few real JPEGs.
+// drawn, glFinish). The screen is made as the application makes it, from the built assets.
+// The pictures are real files in the saved layout in a temporary data directory: a few hundred
+// distinct 480-pixel JPEG thumbnails of varied content, hard-linked under the other names, and
+// the display and final files hard-linked to a few real JPEGs.
 //
-// Measured: the time from opening the gallery (listing and building the grid) to the first
-// frame in which every cell in view shows its thumbnail; frames per second while a finger
-// drags through the real input path from the top of the grid to the bottom; the resident
-// memory (VmRSS) at the top and at the bottom, each once the thumbnails in view are shown.
+// Measured: the time from opening the gallery (the screen made and shown, the pictures listed,
+// the grid built) to the first frame in which every cell in view shows its thumbnail; frames
+// per second while a finger drags through the real input path from the top of the grid to the
+// bottom; the resident memory (VmRSS) at the top and at the bottom, each once the thumbnails in
+// view are shown; and the time from a tap on a thumbnail to the first frame that draws its page
+// with the display picture decoded.
 //
 //   ninja -C build bench_gallery && build/bench/bench_gallery [POINTS_PER_FRAME] [PICTURES]
 #include <algorithm>
@@ -31,6 +34,9 @@
 #include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "app/screens/Screens.h"
+#include "gallery/screen/GalleryPages.h"
+#include "gallery/screen/GalleryScene.h"
 #include "gallery/thumbnails/GalleryViewLayer.h"
 #include "storage/files/FileManager.h"
 
@@ -45,8 +51,7 @@ constexpr int kDistinctThumbnails = 300;
 constexpr int kDistinctCopies = 3;
 constexpr int kJpegQuality = 92;      // as the picture store saves
 constexpr int kThumbnailLongSide = 480;
-// The grid panel of the gallery screen: the whole 1080-point width, below its top bar.
-constexpr float kDesignWidth = 1080, kDesignHeight = 1920, kBarHeight = 220;
+constexpr float kDesignWidth = 1080;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "bench_gallery: %s\n", why.c_str());
@@ -122,29 +127,29 @@ void generatePictures(const std::string& pictures, int count) {
     }
 }
 
-// Opens the gallery as its screen does once its entrance has finished: the layer in the grid
-// panel, listed, the grid built at the panel's size. Until the gallery screen exists the
-// panel is stood in for by the scene itself; with the screen, this becomes creating it,
-// running it and taking its grid layer.
-GalleryViewLayer* openGallery(Scene* scene) {
-    RefPtr<GalleryViewLayer> layer = GalleryViewLayer::create();
-    layer->setAnchorPoint({0, 0});
-    layer->setPosition({0, 0});
-    scene->addChild(layer);
-    if (!layer->initImageList()) fail("no thumbnail directory");
-    layer->initGridView(kDesignWidth, kDesignHeight - kBarHeight, 0);
-    return layer.get();
+void frame() {
+    Director::getInstance().advance(kFrame);
+    glFinish();
+}
+
+// Opens the gallery as the camera screen's gallery button does: the screen made through its
+// factory and put in place of the running scene, which builds its grid once it is on stage
+// (the first frame).
+GalleryScene* openGallery() {
+    screens::setFactory(screens::Screen::Gallery, [] { return RefPtr<Scene>(GalleryScene::createScene()); });
+    RefPtr<Scene> scene = screens::create(screens::Screen::Gallery);
+    auto* gallery = dynamic_cast<GalleryScene*>(scene.get());
+    if (!gallery) fail("the gallery screen does not load (are the assets built?)");
+    Director::getInstance().replaceScene(scene);
+    frame();
+    if (!gallery->getGridLayer() || !gallery->getGridLayer()->getGridView()) fail("the gallery built no grid");
+    return gallery;
 }
 
 bool thumbnailsInViewShown(GalleryViewLayer* layer) {
     for (ui::TableViewCell* cell : layer->getGridView()->getCellsInView())
         if (!cell->getChildByName("thumbnail")) return false;
     return true;
-}
-
-void frame() {
-    Director::getInstance().advance(kFrame);
-    glFinish();
 }
 
 // Frames until one has drawn every cell in view with its thumbnail; how many it took.
@@ -182,6 +187,7 @@ int main(int argc, char** argv) {
     if (std::string error = bench::openDefaultWindow(kFrame); !error.empty()) fail(error);
     Director& d = Director::getInstance();
     FileUtils::getInstance().setWritablePath(data);
+    FileUtils::getInstance().setAssetRoot(std::string(ORV_BUILD_DIR) + "/assets/");
     const std::string pictures = FileManager::getInstance().getPicturePath();
 
     const Clock::time_point generating = Clock::now();
@@ -189,26 +195,27 @@ int main(int argc, char** argv) {
     std::printf("%d pictures generated in %.1f s (%d distinct thumbnails)\n", count, msSince(generating) / 1000,
                 kDistinctThumbnails);
 
-    RefPtr<Scene> scene = Scene::create();
-    d.runWithScene(scene);
+    d.runWithScene(Scene::create()); // the screen the gallery is opened from
     frame();
     const long rssBefore = residentMemoryKiB();
 
     // Opening.
     const Clock::time_point opening = Clock::now();
-    GalleryViewLayer* layer = openGallery(scene);
+    GalleryScene* gallery = openGallery();
+    GalleryViewLayer* layer = gallery->getGridLayer();
     const double built = msSince(opening);
-    const int openFrames = framesUntilShown(layer);
+    const int openFrames = 1 + framesUntilShown(layer);
     const double opened = msSince(opening);
     gallery::GridView* grid = layer->getGridView();
-    std::printf("opening: listed and built in %.1f ms, every thumbnail in view (%zu) shown after %.1f ms, frame %d\n",
+    std::printf("opening: made, listed and built (one frame) in %.1f ms, every thumbnail in view (%zu) shown after %.1f ms, frame %d\n",
                 built, grid->getCellsInView().size(), opened, openFrames);
     for (int i = 0; i < 30; ++i) frame();
     const long rssTop = residentMemoryKiB();
     const size_t cachedTop = TextureCache::getInstance().size();
 
     // Dragging to the bottom: the finger goes up the grid, lifts, and goes again.
-    const float x = kDesignWidth / 2, low = 150, high = kDesignHeight - kBarHeight - 150;
+    const Vec2 gridOrigin = grid->convertToWorldSpace({0, 0});
+    const float x = kDesignWidth / 2, low = gridOrigin.y + 150, high = gridOrigin.y + grid->getContentSize().height - 150;
     std::vector<double> frameMs;
     long peakDuring = 0; // sampled as each drag ends
     const Clock::time_point dragging = Clock::now();
@@ -236,6 +243,34 @@ int main(int argc, char** argv) {
     const long rssBottom = residentMemoryKiB();
     const size_t cachedBottom = TextureCache::getInstance().size();
 
+    // A picture opened: the cell nearest the grid's middle tapped, frames until one has drawn
+    // its page with the display picture decoded (the page view grows in meanwhile).
+    const Vec2 middle = gridOrigin + Vec2(grid->getContentSize().width / 2, grid->getContentSize().height / 2);
+    const Size half = layer->getCellSize() / 2;
+    Vec2 tapAt;
+    float nearest = 1e9f;
+    for (ui::TableViewCell* cell : grid->getCellsInView()) {
+        const Vec2 centre = cell->getParent()->convertToWorldSpace(cell->getPosition()) + Vec2(half.width, half.height);
+        if (const float distance = (centre - middle).length(); distance < nearest) nearest = distance, tapAt = centre;
+    }
+    const Clock::time_point tapped = Clock::now();
+    touch(InputEvent::Type::TouchBegan, tapAt);
+    frame();
+    touch(InputEvent::Type::TouchEnded, tapAt);
+    if (!gallery->isPageViewOpen()) fail("the tap opened no picture");
+    const int page = gallery->getCurrentPage();
+    int pageFrames = 0;
+    double longestPageFrame = 0;
+    for (;;) {
+        if (++pageFrames > 600) fail("the picture's page never showed it");
+        const Clock::time_point start = Clock::now();
+        frame();
+        longestPageFrame = std::max(longestPageFrame, msSince(start));
+        const Sprite* picture = gallery->getPages().pictureOf(page);
+        if (picture && picture->getTexture() && !picture->getTexture()->isPending()) break;
+    }
+    const double pageShown = msSince(tapped);
+
     std::printf("dragging top to bottom at %.0f points a frame: %zu frames in %.1f s, %.0f frames a second; "
                 "frame median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n",
                 speed, frameMs.size(), dragSeconds, double(frameMs.size()) / dragSeconds, percentile(frameMs, 0.5),
@@ -244,10 +279,12 @@ int main(int argc, char** argv) {
                 "at most %.1f MiB while dragging\n",
                 double(rssBefore) / 1024, double(rssTop) / 1024, double(rssBottom) / 1024,
                 100.0 * double(rssBottom - rssTop) / double(rssTop), double(peakDuring) / 1024);
+    std::printf("opening a picture: page %d drawn with its display picture %.1f ms after the tap, frame %d "
+                "(the longest %.1f ms)\n",
+                page, pageShown, pageFrames, longestPageFrame);
     std::printf("textures cached: %zu at the top, %zu at the end of the drag, %zu at the bottom; %u cores\n", cachedTop,
                 cachedDuring, cachedBottom, std::thread::hardware_concurrency());
 
-    scene->removeAllChildren();
     d.shutdown();
     fs::remove_all(data);
     return 0;
