@@ -106,10 +106,6 @@ TEST(ScriptedRun, TheCameraComesFromTheFlagOrTheConfigurationAndAnUnknownOneIsRe
         {"", "--camera webcam9", 2, "no camera is called \"webcam9\": auto, demo, v4l2:/dev/videoN, pipewire or file:PATH"},
         {"webcam9", "--camera demo", 0, ""}, // the flag wins
     };
-    // Under the sanitizers, the leak checker's own thread crashes at the exit of some of these
-    // runs ("Tracer caught signal 11"), whatever the camera; the runs here check the command
-    // line, and the other scripted runs check whole runs for leaks.
-    if (const char* asan = std::getenv("ASAN_OPTIONS")) setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
     for (const auto& c : cases) {
         testing_support::TempDir config;
         if (!c.configured.empty()) {
