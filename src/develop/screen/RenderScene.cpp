@@ -6,7 +6,7 @@
 #include "app/plugins/PluginKit.h"
 #include "app/screens/Screens.h"
 #include "develop/edit/EditLayer.h"
-#include "develop/screen/Placement.h"
+#include "develop/compose/Placement.h"
 #include "develop/screen/SaveLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/device/Device.h"

@@ -14,6 +14,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "presets/editor/SelectLayer.h"
 #include "storage/db/SettingsManager.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
@@ -23,10 +24,6 @@ using namespace eng;
 using eng::ui::TouchEventType;
 
 namespace {
-
-// The preset editor is not part of the application yet: until it arrives, the new and edit
-// buttons stay hidden. Its arrival sets this and shows them.
-constexpr bool kPresetEditorAvailable = false;
 
 constexpr const char* kPresetKey = "preset";
 constexpr const char* kPresetNewKey = "preset_new";
@@ -68,6 +65,8 @@ RefPtr<PresetLayer> PresetLayer::create() {
     return layer->init() ? layer : nullptr;
 }
 
+PresetLayer::~PresetLayer() = default;
+
 bool PresetLayer::init() {
     setName("PresetLayer");
     root_ = LayoutReader::load(kLayout);
@@ -101,7 +100,6 @@ bool PresetLayer::initGUI() {
     touches(background_, &PresetLayer::closeButtonCallback);
     touches(closeButton_, &PresetLayer::closeButtonCallback);
     touches(newButton_, &PresetLayer::newButtonCallback);
-    newButton_->setVisible(kPresetEditorAvailable);
 
     EventDispatcher& events = Director::getInstance().getEventDispatcher();
     events.addCustomEventListener(events::kEditLayerCloseEvent, [this](EventCustom*) { onEditLayerClose(); }, this);
@@ -115,6 +113,9 @@ bool PresetLayer::initGUI() {
     events.addKeyboardListener(
         [this](KeyCode key, bool released) {
             if (!released || key != KeyCode::Back) return;
+            // The open editor answers this release itself, and may ask before it goes: closing
+            // the browser under it would take the editor and its changes along unasked.
+            if (editor_ && editor_->getParent() == this) return;
             RefPtr<PresetLayer> keep(this);
             closeLayer();
         },
@@ -189,7 +190,7 @@ RefPtr<ui::Widget> PresetLayer::makeEntry(const Favorite& preset, int index, boo
             });
         }
         if (change && !preset.factory) {
-            change->setVisible(kPresetEditorAvailable);
+            change->setVisible(true);
             change->setTouchCallback([this, id](ui::Widget*, TouchEventType type) {
                 RefPtr<PresetLayer> keep(this);
                 editPresetButtonCallback(type, id);
@@ -257,7 +258,13 @@ void PresetLayer::editPresetButtonCallback(TouchEventType type, const std::strin
     }
 }
 
-void PresetLayer::openEditor() {}
+void PresetLayer::openEditor() {
+    if (editor_ && editor_->getParent() == this) return;
+    RefPtr<SelectLayer> editor = SelectLayer::create();
+    if (!editor) return;
+    editor_ = editor;
+    addChild(editor, 1);
+}
 
 // --- deleting
 
@@ -287,6 +294,7 @@ void PresetLayer::onDeleteDialogOk(const std::string& id) {
 }
 
 void PresetLayer::onEditLayerClose() {
+    editor_ = nullptr;
     // The editor may have written new icons under names already cached.
     dropIconTextures();
     initPresetPanel(kAllPresets);

@@ -22,11 +22,14 @@ class Widget;
 enum class TouchEventType;
 } // namespace eng::ui
 
+class SelectLayer;
+
 class PresetLayer : public eng::Layer {
 public:
     // Built, its list filled from the catalogue; null when "PresetScene.csb" or one of its
     // widgets is missing. The caller adds it over itself at z-order 1.
     static eng::RefPtr<PresetLayer> create();
+    ~PresetLayer() override;
 
     static constexpr const char* kLayout = "PresetScene.csb";
     static constexpr const char* kEntryLayout = "PresetNode.csb";
@@ -42,6 +45,7 @@ public:
 
     const std::vector<Favorite>& getPresets() const { return presets_; }
     eng::ui::ListView* getListView() const { return listView_; }
+    SelectLayer* getEditor() const { return editor_.get(); }
 
 private:
     PresetLayer() = default;
@@ -56,7 +60,7 @@ private:
     void deletePresetButtonCallback(eng::ui::TouchEventType type, const std::string& id);
     void onDeleteDialogOk(const std::string& id);
     void onEditLayerClose();
-    // The preset editor over the browser; it is not part of the application yet.
+    // The preset editor over the browser, at z-order 1.
     void openEditor();
 
     // An entry of "PresetNode.csb" filled for the preset at `index`, or null.
@@ -73,5 +77,6 @@ private:
     eng::ui::ListView* listView_ = nullptr;
     eng::ui::Button* closeButton_ = nullptr;
     eng::ui::Button* newButton_ = nullptr;
+    eng::RefPtr<SelectLayer> editor_; // while it is open
     bool closing_ = false;
 };

@@ -9,7 +9,7 @@
 #include "app/events/Events.h"
 #include "app/screens/Screens.h"
 #include "develop/edit/EditLayer.h"
-#include "develop/screen/Placement.h"
+#include "develop/compose/Placement.h"
 #include "engine/layout/NodeLookup.h"
 #include "engine/ui/Slider.h"
 #include "engine/gl/Caches.h"

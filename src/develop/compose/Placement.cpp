@@ -1,4 +1,4 @@
-#include "develop/screen/Placement.h"
+#include "develop/compose/Placement.h"
 
 #include <algorithm>
 
