@@ -2,6 +2,9 @@
 //
 //   lutgen LOOK OUT.png                     the look's 512 x 512 lookup picture
 //   lutgen --picture WxH LOOK OUT.png|.jpg  the painted scene through the look (icons, banners)
+//   lutgen --picture WxH LOOK OUT --left X  W x H of the scene painted wider, from column X:
+//                                           a side of the scene, other subjects than its
+//                                           middle (the preset editor's sample photos)
 //   lutgen --apply LUT.png PHOTO OUT.png    a photo through a lookup picture, on the CPU
 //   lutgen --preview OUT.png PHOTO LOOK...  the photo through several looks side by side,
 //                                           three to a row, for judging them by eye; PHOTO
@@ -26,7 +29,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: lutgen LOOK OUT.png\n"
-                 "       lutgen --picture WxH LOOK OUT.png|OUT.jpg\n"
+                 "       lutgen --picture WxH LOOK OUT.png|OUT.jpg [--left X]\n"
                  "       lutgen --apply LUT.png PHOTO OUT.png\n"
                  "       lutgen --preview OUT.png PHOTO LOOK...\n"
                  "       lutgen --list\n");
@@ -144,6 +147,21 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 } // namespace
 
+// Columns [left, left + width) of the scene painted left + width wide: the scene's middle
+// is where the wide picture's middle is, so the crop shows what stands to its side.
+eng::Image sideOfScene(int width, int height, int left) {
+    const eng::Image wide = eng::paintScene(left + width, height);
+    eng::Image out;
+    out.width = width;
+    out.height = height;
+    out.format = wide.format;
+    out.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(wide.pixels.data() + (size_t(y) * size_t(wide.width) + size_t(left)) * 4, size_t(width) * 4,
+                    out.pixels.data() + size_t(y) * size_t(width) * 4);
+    return out;
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--list") {
@@ -156,6 +174,16 @@ int main(int argc, char** argv) {
         const Look* look = lookNamed(args[2]);
         if (!look) return 1;
         return writePicture(applyLookup(makeLookup(*look), eng::paintScene(width, height)), args[3]) ? 0 : 1;
+    }
+    if (args.size() == 6 && args[0] == "--picture" && args[4] == "--left") {
+        int width = 0, height = 0, left = -1;
+        char extra = 0;
+        if (!parseSize(args[1], width, height) || std::sscanf(args[5].c_str(), "%d%c", &left, &extra) != 1 || left < 0 ||
+            left > 8192)
+            return usage();
+        const Look* look = lookNamed(args[2]);
+        if (!look) return 1;
+        return writePicture(applyLookup(makeLookup(*look), sideOfScene(width, height, left)), args[3]) ? 0 : 1;
     }
     if (args.size() == 4 && args[0] == "--apply") {
         eng::Image lut, photo;

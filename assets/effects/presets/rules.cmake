@@ -18,6 +18,19 @@ effects_add_pictures(presets/icons ${preset_out}/icons/plain_icon.png)
 effects_add_pictures(presets/banners ${preset_out}/banners/plain_banner.png)
 effects_add_pictures(presets/samples ${preset_out}/samples/plain_sample.jpg)
 
+# Two more sample photos for the preset editor beside the plain one, of the scene's sides in
+# other light: the meadow with a tree in warm light and the figure off-centre on a cool
+# morning. Portrait 900 x 1200 like the plain sample, so the three sit alike on their pages.
+add_custom_command(
+  OUTPUT ${preset_out}/samples/meadow_sample.jpg ${preset_out}/samples/morning_sample.jpg
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${preset_out}/samples
+  COMMAND lutgen --picture 900x1200 warm ${preset_out}/samples/meadow_sample.jpg --left 1800
+  COMMAND lutgen --picture 900x1200 cool ${preset_out}/samples/morning_sample.jpg --left 300
+  DEPENDS lutgen
+  COMMENT "Sample photos of the preset editor"
+  VERBATIM)
+effects_add_pictures(presets/samples ${preset_out}/samples/meadow_sample.jpg ${preset_out}/samples/morning_sample.jpg)
+
 # The looks (assets/catalogue/40-presets.sql, one row a line) are developed through the real
 # pipeline, `presetgen develop` being the application's develop command:
 #   icon    the preset editor's icon: the painted scene (the sample photo, 900 x 1200) developed

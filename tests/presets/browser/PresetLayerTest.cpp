@@ -28,6 +28,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "presets/browser/PresetLayer.h"
+#include "presets/editor/SelectLayer.h"
 #include "storage/db/SqLiteManager.h"
 #include "storage/files/FileManager.h"
 #include "ui/dialogs/Dialogs.h"
@@ -157,9 +158,9 @@ TEST_F(PresetLayerTest, ListsTheUsersPresetsByNameIgnoringCaseThenTheShippedOnes
         const bool mine = id == kApple || id == kMango || id == kZebra;
         EXPECT_EQ(inEntry(id, "panel_edit")->isVisible(), mine);
         EXPECT_EQ(inEntry(id, "button_delete")->isVisibleInTree(), mine);
-        EXPECT_FALSE(inEntry(id, "button_edit")->isVisibleInTree()) << "no editor to open yet";
+        EXPECT_EQ(inEntry(id, "button_edit")->isVisibleInTree(), mine);
     }
-    EXPECT_FALSE(findNodeByName(layer.get(), "button_new")->isVisible()) << "no editor to open yet";
+    EXPECT_TRUE(findNodeByName(layer.get(), "button_new")->isVisible());
 
     // What an entry shows: the shipped Golden Classic's banner, name, effects and icon.
     const char* golden = "preset_golden_classic";
@@ -386,21 +387,28 @@ TEST_F(PresetLayerTest, AfterTheEditorTheListShowsIconsRewrittenUnderTheirOldNam
     EXPECT_FALSE(TextureCache::getInstance().getTextureForKey(iconDir() + "Mango_icon.png"));
 }
 
-// The new and edit buttons are hidden until the preset editor exists; shown, they already write
-// what the editor reads.
-TEST_F(PresetLayerTest, TheNewAndEditButtonsWriteWhatTheEditorWillRead) {
+// The new and edit buttons write what the editor reads, then open it over the browser.
+TEST_F(PresetLayerTest, TheNewAndEditButtonsOpenTheEditorOnWhatTheyWrote) {
     addUserPreset(kApple, "apple");
     open();
-    findNodeByName(layer.get(), "button_new")->setVisible(true);
-    inEntry(kApple, "button_edit")->setVisible(true);
-    run("wait 0.1"); // drawn once, as touches go to what is drawn
     setSetting("preset_new", "false");
     run("tap button_new");
     EXPECT_EQ(setting("preset_new"), "true");
+    ASSERT_TRUE(layer->getEditor());
+    EXPECT_EQ(layer->getEditor()->getParent(), layer.get());
+    EXPECT_EQ(layer->getEditor()->getLocalZOrder(), 1);
+    EXPECT_TRUE(layer->getEditor()->isNewPreset());
+    run("wait 0.1");
+    run("tap SelectLayer/button_close");
+    EXPECT_FALSE(layer->getEditor()) << "closed unchanged, without asking";
+
     run("wait 0.1");
     run(std::string("tap ") + kApple + "/button_edit");
     EXPECT_EQ(setting("preset"), kApple);
     EXPECT_EQ(setting("preset_new"), "false");
+    ASSERT_TRUE(layer->getEditor());
+    EXPECT_FALSE(layer->getEditor()->isNewPreset());
+    EXPECT_EQ(layer->getEditor()->getEditedPreset().name, "apple");
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(closeEvents, 0);
 }
