@@ -375,7 +375,7 @@ void SelectLayer::initFavoritePanel() {
     const int bannerPosition = fillPictures(*bannerPages_, banners_, preset_.banner);
 
     if (!isNew_) {
-        presetName_->setString(preset_.name);
+        presetName_->setStringOnOneLine(preset_.name);
         nameField_->setString(preset_.name);
     }
     if (!banners_.empty()) presetBanner_->loadTexture(banners_[size_t(bannerPosition)]);
@@ -409,7 +409,7 @@ void SelectLayer::textFieldCallback(int type) {
     case ui::TextFieldEventType::InsertText:
     case ui::TextFieldEventType::DeleteBackward:
         unsaved_ = true;
-        presetName_->setString(nameField_->getString());
+        presetName_->setStringOnOneLine(nameField_->getString());
         break;
     case ui::TextFieldEventType::DetachWithIme: break;
     }

@@ -190,7 +190,8 @@ void SelectLayer::onSaveIconOk(const std::string& name) {
     }
     SqLiteManager& db = SqLiteManager::getInstance();
     Favorite saved = preset_;
-    saved.name = presetName_->getString();
+    // The field holds the name as typed; the label above may show it shortened to one line.
+    saved.name = nameField_->getString();
     saved.icon = name;
     saved.banner = currentFile(bannerPages_, banners_);
     saved.sample = currentFile(samplePages_, samples_);

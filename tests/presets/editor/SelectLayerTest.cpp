@@ -199,7 +199,11 @@ TEST_F(SelectLayerTest, ANewPresetStartsFromTheCurrentOneAndSavingStoresItAsTheC
     // Quotes and UTF-8 are stored as typed.
     const std::string name = "Tom's \"Sommer\" – café'); DROP";
     typeName(name);
-    EXPECT_EQ(findNodeByName<ui::Text>(&e, "text_preset_name")->getString(), name);
+    EXPECT_EQ(e.getNameField()->getString(), name);
+    // Over the banner on one line, shortened when it does not fit.
+    auto* label = findNodeByName<ui::Text>(&e, "text_preset_name");
+    EXPECT_EQ(label->getLabel()->getLineCount(), 1);
+    EXPECT_EQ(label->getString().compare(0, 10, name, 0, 10), 0) << label->getString();
     EXPECT_TRUE(e.isUnsaved());
     run("tap button_save");
 
