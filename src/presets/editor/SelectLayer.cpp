@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/events/Events.h"
 #include "engine/audio/AudioEngine.h"
@@ -227,8 +228,15 @@ void SelectLayer::initBorderPanel(int32_t id) {
     setBorderStuff(position);
 }
 
+// Shows the effect on its page and in "panel_icons", clears its mark as new in the catalogue
+// (even if the preset is never saved) and makes it the preset's; the effect's key, or nothing
+// for a position outside the list.
 template <class Record>
-void SelectLayer::showEffect(const char* pageName, const Record& record, ui::ImageView* icon) {
+std::optional<std::string> SelectLayer::takeOver(std::vector<Record>& records, int position, const char* pageName,
+                                                 ui::ImageView* icon, int32_t& presetField,
+                                                 bool (SqLiteManager::*store)(const Record&)) {
+    if (position < 0 || size_t(position) >= records.size()) return std::nullopt;
+    Record& record = records[size_t(position)];
     Node* page = findNodeByName(pageView_, pageName);
     const auto text = [page](const char* name, const std::string& value) {
         if (auto* label = findNodeByName<ui::Text>(page, name)) label->setString(value);
@@ -241,42 +249,27 @@ void SelectLayer::showEffect(const char* pageName, const Record& record, ui::Ima
     if (auto* banner = findNodeByName<ui::ImageView>(page, "image_banner"))
         if (!record.bundleimg.empty()) banner->loadTexture(files.getBannerPath() + record.bundleimg);
     if (!record.filename.empty()) icon->loadTexture(files.getIconPath() + record.filename);
+    if (record.isNew) {
+        record.isNew = false;
+        (catalogue().*store)(record);
+    }
+    presetField = record.id;
+    return record.key;
 }
 
 void SelectLayer::setFilmStuff(int position) {
-    if (position < 0 || size_t(position) >= films_.size()) return;
-    Film& film = films_[size_t(position)];
-    showEffect("panel_film", film, filmIcon_);
-    if (film.isNew) {
-        film.isNew = false;
-        catalogue().insertFilm(film);
-    }
-    preset_.film = film.id;
-    filmKey_ = film.key;
+    if (auto key = takeOver(films_, position, "panel_film", filmIcon_, preset_.film, &SqLiteManager::insertFilm))
+        filmKey_ = *key;
 }
 
 void SelectLayer::setFxStuff(int position) {
-    if (position < 0 || size_t(position) >= fxs_.size()) return;
-    Fx& fx = fxs_[size_t(position)];
-    showEffect("panel_fx", fx, fxIcon_);
-    if (fx.isNew) {
-        fx.isNew = false;
-        catalogue().insertFX(fx);
-    }
-    preset_.fx = fx.id;
-    fxKey_ = fx.key;
+    if (auto key = takeOver(fxs_, position, "panel_fx", fxIcon_, preset_.fx, &SqLiteManager::insertFX)) fxKey_ = *key;
 }
 
 void SelectLayer::setBorderStuff(int position) {
-    if (position < 0 || size_t(position) >= borders_.size()) return;
-    Border& border = borders_[size_t(position)];
-    showEffect("panel_border", border, borderIcon_);
-    if (border.isNew) {
-        border.isNew = false;
-        catalogue().insertBorder(border);
-    }
-    preset_.border = border.id;
-    borderKey_ = border.key;
+    if (auto key = takeOver(borders_, position, "panel_border", borderIcon_, preset_.border,
+                            &SqLiteManager::insertBorder))
+        borderKey_ = *key;
 }
 
 // --- picks

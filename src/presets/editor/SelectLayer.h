@@ -13,6 +13,7 @@
 // sample page · closing. The preview, the icon and storing the preset are in SelectSaving.cpp.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "storage/db/Records.h"
 
 class GridViewLayer;
+class SqLiteManager;
 class RenderManager;
 namespace eng::ui {
 class Button;
@@ -93,7 +95,9 @@ private:
     // `chosen`, or 0.
     int fillPictures(eng::ui::PageView& pages, const std::vector<std::string>& files, const std::string& chosen);
     template <class Record>
-    void showEffect(const char* page, const Record& record, eng::ui::ImageView* icon);
+    std::optional<std::string> takeOver(std::vector<Record>& records, int position, const char* page,
+                                        eng::ui::ImageView* icon, int32_t& presetField,
+                                        bool (SqLiteManager::*store)(const Record&));
 
     void tabButtonCallback(eng::ui::TouchEventType type, Page page);
     void closeButtonCallback(eng::ui::TouchEventType type);

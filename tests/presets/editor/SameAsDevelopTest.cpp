@@ -3,19 +3,16 @@
 // develop` makes of the same sample with the same film, FX and border.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
+#include "DeltaE.h"
 #include "Program.h"
-#include "ShippedScreen.h"
-#include "TempDir.h"
+#include "ScreenTest.h"
 #include "develop/compose/Composition.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
-#include "engine/harness/ScriptRunner.h"
 #include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "fx/host/FXManager.h"
@@ -28,40 +25,11 @@ using namespace eng;
 
 namespace {
 
-struct Lab {
-    double l, a, b;
-};
+using testing_support::meanDeltaE;
 
-// sRGB (D65) to CIE L*a*b*.
-Lab toLab(const uint8_t* p) {
-    auto linear = [](uint8_t v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(p[0]), g = linear(p[1]), b = linear(p[2]);
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
-    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
-}
-
-// The mean CIE76 colour difference of two pictures of one size.
-double meanDeltaE(const Image& one, const Image& other) {
-    double sum = 0;
-    for (int y = 0; y < one.height; ++y)
-        for (int x = 0; x < one.width; ++x) {
-            const Lab p = toLab(one.row(y) + size_t(x) * 4), q = toLab(other.row(y) + size_t(x) * 4);
-            sum += std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
-        }
-    return sum / (double(one.width) * one.height);
-}
-
-class SameAsDevelopTest : public testing_support::DefaultWindowTest {};
+using SameAsDevelopTest = testing_support::ScreenTest;
 
 TEST_F(SameAsDevelopTest, ThePreviewIsWhatDevelopMakesOfTheSample) {
-    testing_support::TempDir data;
-    ASSERT_TRUE(testing_support::installBuiltAssets(data.path()));
     FileUtils& files = FileUtils::getInstance();
     std::vector<std::string> paths = files.getSearchPaths();
     paths.insert(paths.begin(), testing_support::assetDir() + "res/gui/");
@@ -77,10 +45,9 @@ TEST_F(SameAsDevelopTest, ThePreviewIsWhatDevelopMakesOfTheSample) {
     RefPtr<PresetLayer> browser = PresetLayer::create();
     ASSERT_TRUE(browser);
     scene->addChild(browser, 1);
-    ScriptRunner runner;
-    ASSERT_EQ(runner.runLine("wait 0.1"), "");
-    ASSERT_EQ(runner.runLine(std::string("tap ") + mine.id + "/button_edit"), "");
-    ASSERT_EQ(runner.runLine("wait 0.5"), "");
+    run("wait 0.1");
+    run(std::string("tap ") + mine.id + "/button_edit");
+    run("wait 0.5");
     SelectLayer* editor = browser->getEditor();
     ASSERT_TRUE(editor);
 

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
 #include "MakePicture.h"
-#include "ShippedScreen.h"
-#include "TempDir.h"
+#include "ScreenTest.h"
 #include "app/events/Events.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/files/AtomicWrite.h"
 #include "engine/files/FileUtils.h"
 #include "engine/gl/Caches.h"
-#include "engine/harness/ScriptRunner.h"
 #include "engine/image/Image.h"
 #include "engine/layout/NodeLookup.h"
 #include "engine/scene/Director.h"
@@ -44,12 +41,11 @@ float midY(const Rect& r) { return r.minY() + r.size.height / 2; }
 constexpr const char* kApple = "1a2b3c4d-0000-4000-8000-00000000000b";
 constexpr long long kNow = 1709647629123;
 
-class SelectLayerTest : public testing_support::DefaultWindowTest {
+class SelectLayerTest : public testing_support::ScreenTest {
 protected:
     void SetUp() override {
-        DefaultWindowTest::SetUp();
+        ScreenTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(testing_support::installBuiltAssets(data.path()));
         FileUtils& files = FileUtils::getInstance();
         std::vector<std::string> paths = files.getSearchPaths();
         paths.insert(paths.begin(), testing_support::assetDir() + "res/gui/");
@@ -66,7 +62,7 @@ protected:
     void TearDown() override {
         browser.reset();
         scene.reset();
-        DefaultWindowTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     static std::string presetDir() { return FileManager::getInstance().getPresetPath(); }
@@ -99,7 +95,6 @@ protected:
         writePicture(iconDir() + p.icon, testing_support::solidPicture(350, 350, {200, 60, 60, 255}));
     }
 
-    void run(const std::string& line) { ASSERT_EQ(runner.runLine(line), "") << line; }
     void openBrowser() {
         browser = PresetLayer::create();
         ASSERT_TRUE(browser);
@@ -155,10 +150,8 @@ protected:
         return files[size_t(page)].substr(files[size_t(page)].rfind('/') + 1);
     }
 
-    testing_support::TempDir data;
     RefPtr<Scene> scene;
     RefPtr<PresetLayer> browser;
-    ScriptRunner runner;
     std::vector<std::string> snacks;
     int editorCloseEvents = 0;
 };
