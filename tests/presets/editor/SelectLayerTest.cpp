@@ -3,6 +3,7 @@
 // widget name, typing, the back key) on the stepped clock: what a new and an edited preset
 // start from, picks and the preview, the icon's geometry, saving and its failures, closing.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -408,6 +409,31 @@ TEST_F(SelectLayerTest, AFailedIconWriteShowsTheErrorAndStoresNothing) {
     EXPECT_EQ(setting("preset"), "preset_golden_classic");
     for (const std::string& name : FileUtils::getInstance().listDirectory(presetDir()))
         EXPECT_FALSE(isTemporaryFileName(name) || name.find("icon_") != std::string::npos) << name;
+}
+
+TEST_F(SelectLayerTest, ARefusedCatalogueWriteShowsTheErrorAndLeavesNoIconBehind) {
+    // The catalogue refuses this preset when its row is stepped.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(SqLiteManager::cataloguePath().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refusePreset BEFORE INSERT ON Favorites WHEN NEW.name = 'Refused' "
+                           "BEGIN SELECT abs(-9223372036854775807 - 1); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    SqLiteManager::getInstance().reopen();
+
+    openNew();
+    editor()->setClock([] { return kNow; });
+    typeName("Refused");
+    run("tap button_save");
+    EXPECT_TRUE(dialogOver<AlertDialogERROR>());
+    EXPECT_TRUE(editorOpen());
+    EXPECT_TRUE(editor()->isUnsaved());
+    EXPECT_TRUE(userPresets().empty());
+    EXPECT_EQ(setting("preset"), "preset_golden_classic");
+    EXPECT_FALSE(FileUtils::getInstance().isFileExist(iconDir() + "icon_1709647629123.png")) << "no icon without its row";
+    EXPECT_EQ(snacks, std::vector<std::string>{"The preset could not be saved 1200"});
 }
 
 } // namespace
