@@ -246,8 +246,11 @@ std::optional<std::string> SelectLayer::takeOver(std::vector<Record>& records, i
     text("text_style", record.style);
     text("text_bundle", record.bundle);
     const FileManager& files = FileManager::getInstance();
-    if (auto* banner = findNodeByName<ui::ImageView>(page, "image_banner"))
+    // An effect without a banner shows none, rather than the banner of the effect before it.
+    if (auto* banner = findNodeByName<ui::ImageView>(page, "image_banner")) {
+        banner->setVisible(!record.bundleimg.empty());
         if (!record.bundleimg.empty()) banner->loadTexture(files.getBannerPath() + record.bundleimg);
+    }
     if (!record.filename.empty()) icon->loadTexture(files.getIconPath() + record.filename);
     if (record.isNew) {
         record.isNew = false;

@@ -287,6 +287,12 @@ TEST_F(SelectLayerTest, PicksTakeOverTheEffectAndAnFXResetsBrightnessAndContrast
     run("tap panel_film/10004");
     EXPECT_EQ(e.getEditedPreset().film, 10004);
     EXPECT_TRUE(e.isUnsaved());
+    run("expect-visible panel_film/image_banner");
+    // The neutral film has no banner: none is shown, not the one of the film picked before.
+    run("tap panel_film/10001");
+    run("expect-hidden panel_film/image_banner");
+    run("tap panel_film/10004");
+    run("expect-visible panel_film/image_banner");
 }
 
 // The picture fills the window of the border wherever the border stands: in the preview (left
