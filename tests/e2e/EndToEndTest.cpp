@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MakePicture.h"
+#include "Pictures.h"
 #include "Program.h"
 #include "Runs.h"
 #include "TempDir.h"
@@ -29,14 +30,9 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 using e2e::filesIn;
+using e2e::load;
+using e2e::meanChroma;
 using e2e::runScript;
-
-eng::Image load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const eng::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    eng::DecodeResult r = eng::decodeImage(bytes);
-    return r.image.value_or(eng::Image{});
-}
 
 // The mean difference of two pictures' channels, 0 to 255; 255 when their sizes differ.
 double meanDifference(const eng::Image& a, const eng::Image& b) {
@@ -62,18 +58,6 @@ Mean meanColour(const eng::Image& image, double left, double top, double right, 
         }
     if (n) m.r /= n, m.g /= n, m.b /= n;
     return m;
-}
-
-// How far the picture is from grey: the mean of each pixel's largest channel less its smallest.
-double meanChroma(const eng::Image& image) {
-    const int bpp = eng::bytesPerPixel(image.format);
-    double sum = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = image.row(y) + size_t(x) * bpp;
-            sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
-        }
-    return image.empty() ? 0 : sum / (double(image.width) * image.height);
 }
 
 // The camera screen's zoom for the slider at half way: the percent to the power 2.325.

@@ -384,6 +384,7 @@ void CameraScene::coverWithPanel(Node* panel) {
     stopCamera();
     after(kFlashReportDelay, [this] { toggleFlash(); });
     busy_ = true;
+    ++covers_;
     addChild(panel, 1);
 }
 
@@ -394,5 +395,9 @@ void CameraScene::onSelectLayerClosed() {
     CameraFunctions& camera = CameraFunctions::getInstance();
     camera.setCameraDialog(true);
     camera.startCamera();
-    after(kUncoverDelay, [this] { busy_ = false; });
+    // A panel opened again within the delay covers the screen anew: this uncovering is void,
+    // or the back key would end the application under the open panel.
+    after(kUncoverDelay, [this, cover = covers_] {
+        if (cover == covers_) busy_ = false;
+    });
 }

@@ -109,4 +109,5 @@ private:
     eng::RefPtr<eng::Texture2D> blackLuminance_, neutralChroma_; // the preview before a frame
     CameraWorkers workers_;
     bool busy_ = false;
+    int covers_ = 0; // panels laid over the screen so far
 };

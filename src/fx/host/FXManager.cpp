@@ -37,21 +37,21 @@ void unmountArchive(const char* kind, const std::optional<std::string>& key) {
     if (key && !key->empty()) FileManager::getInstance().unmountFilePhysFS(FXManager::archivePath(kind, *key));
 }
 
-bool isDamaged(const std::string& path) {
-    return eng::FileUtils::getInstance().isFileExist(path) && !FileManager::getInstance().isArchiveReadable(path);
-}
-
-// A damaged archive (random bytes, cut short) cannot serve: the kind's first effect, which the
-// shipped catalogue always has, takes its place, and the log says so. The records and the
-// globals then name what is applied, and so does the metadata of a picture saved with it.
+// A damaged archive (random bytes, cut short) cannot serve, nor one that is gone from the data
+// directory while the catalogue still names it (a preset keeps it after its bundle went): the
+// kind's first effect, which the shipped catalogue always has, takes its place, and the log
+// says so. The records and the globals then name what is applied, and so does the metadata of a
+// picture saved with it; without this a film lost its lookup and the camera showed near black.
 template <class Record>
 Record usable(const char* kind, const Record& wanted, bool (SqLiteManager::*byId)(Record&, int), int fallbackId) {
     const std::string path = FXManager::archivePath(kind, wanted.key);
-    if (wanted.key.empty() || !isDamaged(path)) return wanted;
+    if (wanted.key.empty()) return wanted;
+    const bool missing = !eng::FileUtils::getInstance().isFileExist(path);
+    if (!missing && FileManager::getInstance().isArchiveReadable(path)) return wanted;
     Record fallback;
     if (!(SqLiteManager::getInstance().*byId)(fallback, fallbackId) || fallback.key == wanted.key) return wanted;
-    eng::log::info("effect host: the effect archive " + path + " is damaged; \"" + fallback.key +
-                   "\" is applied in its place");
+    eng::log::info("effect host: the effect archive " + path + (missing ? " is missing" : " is damaged") + "; \"" +
+                   fallback.key + "\" is applied in its place");
     return fallback;
 }
 
@@ -297,7 +297,7 @@ void FXManager::onFilmChanged(RenderManager& pipe, const std::string& wantedKey)
     if (current == key) return;
     unmountArchive("film/", current);
     share(kFilmKey, key);
-    // A film whose archive is missing leaves the previous lookup picture in place.
+    // When even the first film's archive is gone, the previous lookup picture stays in place.
     if (mountFilmFX(key)) bindLookup(pipe, key);
     runInCurrentEffects("showRenderCache()");
 }

@@ -359,7 +359,13 @@ TEST_F(CameraSceneTest, TheBackKeyEndsTheApplicationUnlessAPanelCoversTheScreen)
     wait(0.4);
     run("back");
     EXPECT_FALSE(Director::getInstance().hasEnded()) << "still within half a second";
-    wait(0.1);
+    // Covered again within the half second: the first closing's delay leaves it covered.
+    scene->coverWithPanel(Layer::create());
+    wait(0.2);
+    run("back");
+    EXPECT_FALSE(Director::getInstance().hasEnded()) << "a panel covers the screen again";
+    Director::getInstance().getEventDispatcher().dispatchCustomEvent(events::kSelectLayerCloseEvent);
+    wait(0.5);
     run("back");
     EXPECT_TRUE(Director::getInstance().hasEnded());
 }

@@ -85,6 +85,14 @@ protected:
     eng::RefPtr<eng::Sprite> sprite;
 };
 
+// The log names the archive and the effect applied in its place.
+bool noticed(const std::string& path, const std::string& instead) {
+    const auto& lines = eng::log::lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(path) != std::string::npos && line.find("\"" + instead + "\"") != std::string::npos;
+    });
+}
+
 } // namespace
 
 TEST_F(HostTest, LuaStatusReportsTheInterpreter) { EXPECT_EQ(host().luaStatus(), "Lua 5.3"); }
@@ -115,11 +123,11 @@ TEST_F(HostTest, InitStructsTakesThePresetsEffectsAndRemountsByRecord) {
     EXPECT_FALSE(readable("lut.png", "neutral")) << "the previous film's archive is unmounted";
     EXPECT_FALSE(readable("border.lua", "none"));
 
-    // A border without an archive: the result says so. An id the catalogue lacks keeps the
-    // record that was there.
+    // A border without an archive gives way to the first border. An id the catalogue lacks
+    // keeps the record that was there.
     sql("UPDATE Favorites SET border = 30003, film = 19999 WHERE id = 'mine';");
-    EXPECT_FALSE(host().initStructs());
-    EXPECT_EQ(host().getBorder().key, "ghost");
+    EXPECT_TRUE(host().initStructs());
+    EXPECT_EQ(host().getBorder().key, "none");
     EXPECT_EQ(host().getFilm().key, "warm");
 }
 
@@ -193,10 +201,11 @@ TEST_F(HostTest, FilmChangeWithTheCurrentKeyDoesNothing) {
     EXPECT_FALSE(readable("lut.png", "neutral"));
     EXPECT_EQ(fxScripts().getGlobalString("render"), "untouched");
 
-    // A film without an archive keeps the lookup picture that is there.
+    // A film without an archive gives way to the first film.
     eng::Texture2D* warm = cached("lookupTex");
     host().onFilmChanged(pipe, "ghost");
-    EXPECT_EQ(cached("lookupTex"), warm);
+    EXPECT_NE(cached("lookupTex"), warm);
+    EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "neutral");
     EXPECT_EQ(fxScripts().evaluate("return tostring(shown)", "=test"), "2");
 }
 
@@ -359,12 +368,6 @@ TEST_F(HostTest, ADamagedArchiveGivesWayToTheKindsFirstEffectWithANotice) {
     const std::string probe = eng::FileUtils::getInstance().getStringFromFile(border);
     ASSERT_GT(probe.size(), 100u);
     std::filesystem::resize_file(border, probe.size() / 2);
-    auto noticed = [](const std::string& path, const std::string& instead) {
-        const auto& lines = eng::log::lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(path) != std::string::npos && line.find("\"" + instead + "\"") != std::string::npos;
-        });
-    };
 
     SqLiteManager& db = SqLiteManager::getInstance();
     Film warm;
@@ -388,4 +391,24 @@ TEST_F(HostTest, ADamagedArchiveGivesWayToTheKindsFirstEffectWithANotice) {
     EXPECT_EQ(fxScripts().getGlobalString("borderkey"), "none");
     EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "neutral");
     EXPECT_TRUE(borderScripts("none").isGlobalNil("runs"));
+}
+
+// An archive taken away from the data directory would leave the camera without its film's
+// lookup: it gives way like a damaged one.
+TEST_F(HostTest, AMissingArchiveGivesWayToTheKindsFirstEffectWithANotice) {
+    const std::string film = data / "fx/film/warm.zph";
+    ASSERT_TRUE(std::filesystem::remove(film));
+    SqLiteManager& db = SqLiteManager::getInstance();
+    Film warm;
+    Fx clean;
+    Border none;
+    ASSERT_TRUE(db.getFilmByKey(warm, "warm") && db.getFXByKey(clean, "clean") && db.getBorderByKey(none, "none"));
+    EXPECT_TRUE(host().initStructs(warm, clean, none));
+    EXPECT_EQ(host().getFilm().key, "neutral");
+    EXPECT_TRUE(readable("lut.png", "neutral"));
+    EXPECT_TRUE(noticed(film, "neutral"));
+
+    openRenderer();
+    host().onFilmChanged(pipe, "warm");
+    EXPECT_EQ(fxScripts().getGlobalString("filmkey"), "neutral");
 }
