@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/gl/Input.h"
 #include "engine/gl/GLView.h"
 #include "engine/scene/Director.h"
 
@@ -32,6 +33,17 @@ inline std::string openDefaultWindow(double frameInterval) {
     d.setContentScaleFactor(1280.f / 1920.f);
     d.setAnimationInterval(frameInterval);
     return {};
+}
+
+// A touch at a point in design coordinates, through the view's frame coordinates and the
+// director, as the window's mouse goes.
+inline void touch(eng::InputEvent::Type type, eng::Vec2 design) {
+    eng::Director& d = eng::Director::getInstance();
+    eng::GLView* v = d.getOpenGLView();
+    eng::InputEvent e;
+    e.type = type;
+    e.framePoint = {design.x * v->getScale(), v->getFrameSize().height - design.y * v->getScale()};
+    d.handleInput(e);
 }
 
 } // namespace bench

@@ -42,6 +42,7 @@
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
+using bench::touch;
 namespace fs = std::filesystem;
 
 namespace {
@@ -160,15 +161,6 @@ int framesUntilShown(GalleryViewLayer* layer, int limit = 600) {
         frame();
     } while (!thumbnailsInViewShown(layer));
     return n;
-}
-
-void touch(InputEvent::Type type, Vec2 design) {
-    Director& d = Director::getInstance();
-    GLView* v = d.getOpenGLView();
-    InputEvent e;
-    e.type = type;
-    e.framePoint = {design.x * v->getScale(), v->getFrameSize().height - design.y * v->getScale()};
-    d.handleInput(e);
 }
 
 double percentile(std::vector<double> v, double p) {
