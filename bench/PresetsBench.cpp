@@ -17,9 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "BenchWindow.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/files/FileUtils.h"
+#include "BenchInstall.h"
 #include "engine/gl/GL.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/image/Image.h"
@@ -27,9 +25,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "presets/browser/PresetLayer.h"
-#include "storage/db/SqLiteManager.h"
-#include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
@@ -127,19 +122,11 @@ Pick pick(const Node* preview, const Node* grid, const std::string& cell) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string data = bench::makeScratchDir("presets");
-    if (data.empty()) fail("no temporary directory");
-    if (std::string error = bench::openDefaultWindow(kFrame); !error.empty()) fail(error);
-    Director& d = Director::getInstance();
-    AudioEngine::getInstance().selectBackend("silent");
-    FileUtils& files = FileUtils::getInstance();
-    files.setWritablePath(data);
-    files.setAssetRoot(std::string(ORV_BUILD_DIR) + "/assets/");
-    FileManager::getInstance();
-    const InstallOutcome installed = installShippedContent("100", "bench");
-    if (!installed.ok) fail(installed.error);
     // Golden Classic: Golden Hour, Old Lens and Classic, which the picks below all change.
-    SqLiteManager::getInstance().updateKeyValue("Settings", "preset", "preset_golden_classic");
+    std::string error;
+    const std::string data = bench::installShippedInScratch("presets", kFrame, error);
+    if (data.empty()) fail(error);
+    Director& d = Director::getInstance();
 
     RefPtr<Scene> scene = Scene::create();
     d.runWithScene(scene);

@@ -18,10 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "BenchWindow.h"
+#include "BenchInstall.h"
 #include "develop/screen/RenderScene.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/files/FileUtils.h"
 #include "engine/gl/GLView.h"
 #include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
@@ -29,9 +27,6 @@
 #include "fx/render/ImageManager.h"
 #include "host/JavaRegistry.h"
 #include "host/linux/PictureStore.h"
-#include "storage/db/SqLiteManager.h"
-#include "storage/files/FileManager.h"
-#include "storage/install/Installation.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
@@ -75,19 +70,10 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string data = bench::makeScratchDir("save");
-    if (data.empty()) fail("no temporary directory");
-    if (std::string error = bench::openDefaultWindow(kFrame); !error.empty()) fail(error);
+    std::string error;
+    const std::string data = bench::installShippedInScratch("save", kFrame, error);
+    if (data.empty()) fail(error);
     Director& d = Director::getInstance();
-    AudioEngine::getInstance().selectBackend("silent");
-
-    FileUtils& files = FileUtils::getInstance();
-    files.setWritablePath(data);
-    files.setAssetRoot(std::string(ORV_BUILD_DIR) + "/assets/");
-    FileManager::getInstance();
-    const InstallOutcome installed = installShippedContent("100", "bench");
-    if (!installed.ok) fail(installed.error);
-    SqLiteManager::getInstance().updateKeyValue("Settings", "preset", "preset_golden_classic");
 
     PictureStore store(data + "pictures/", [] { return kMoment; }, "Orvelline bench");
     registerPictureStore(store);
