@@ -236,8 +236,6 @@ TEST_F(SelectLayerTest, EditingAUserPresetRewritesItsRowAndIconAndTheBrowserShow
     SelectLayer& e = *editor();
     EXPECT_EQ(e.getNameField()->getString(), "apple");
     EXPECT_EQ(findNodeByName<ui::Text>(&e, "text_preset_name")->getString(), "apple");
-    Node* iconPanel = findNodeByName(browser->getListView()->getItemByName(kApple), "panel_icon");
-    const Texture2D* oldIcon = static_cast<Sprite*>(iconPanel->getChildren()[0].get())->getTexture();
 
     showPage("button_film");
     run("tap panel_film/10003");
@@ -264,8 +262,14 @@ TEST_F(SelectLayerTest, EditingAUserPresetRewritesItsRowAndIconAndTheBrowserShow
 
     Node* entry = browser->getListView()->getItemByName(kApple);
     ASSERT_TRUE(entry);
+    // What the list draws, not which texture object: a freed texture's address may be reused.
     auto* shown = static_cast<Sprite*>(findNodeByName(entry, "panel_icon")->getChildren()[0].get());
-    EXPECT_NE(shown->getTexture(), oldIcon) << "the rewritten file, not the cached picture";
+    const Image* drawn = shown->getTexture()->keptPixels();
+    ASSERT_TRUE(drawn);
+    const testing_support::Px listed = testing_support::pixelAt(*drawn, drawn->width / 2, drawn->height / 2);
+    EXPECT_EQ(listed.r, middle.r) << "the rewritten file, not the cached picture";
+    EXPECT_EQ(listed.g, middle.g);
+    EXPECT_EQ(listed.b, middle.b);
 }
 
 TEST_F(SelectLayerTest, PicksTakeOverTheEffectAndAnFXResetsBrightnessAndContrast) {
