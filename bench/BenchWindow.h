@@ -7,6 +7,7 @@
 
 #include "engine/gl/Input.h"
 #include "engine/gl/GLView.h"
+#include "engine/harness/ScriptRunner.h"
 #include "engine/scene/Director.h"
 
 namespace bench {
@@ -35,15 +36,7 @@ inline std::string openDefaultWindow(double frameInterval) {
     return {};
 }
 
-// A touch at a point in design coordinates, through the view's frame coordinates and the
-// director, as the window's mouse goes.
-inline void touch(eng::InputEvent::Type type, eng::Vec2 design) {
-    eng::Director& d = eng::Director::getInstance();
-    eng::GLView* v = d.getOpenGLView();
-    eng::InputEvent e;
-    e.type = type;
-    e.framePoint = {design.x * v->getScale(), v->getFrameSize().height - design.y * v->getScale()};
-    d.handleInput(e);
-}
+// A touch at a point in design coordinates, as the window's mouse goes.
+inline void touch(eng::InputEvent::Type type, eng::Vec2 design) { eng::sendTouch(type, design); }
 
 } // namespace bench

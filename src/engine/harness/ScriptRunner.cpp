@@ -120,15 +120,6 @@ Vec2 centreOf(Node* n) {
     return n->convertToWorldSpace({s.width / 2, s.height / 2});
 }
 
-void sendTouch(InputEvent::Type type, Vec2 design) {
-    Director& d = Director::getInstance();
-    GLView* v = d.getOpenGLView();
-    float scale = v->getScale();
-    InputEvent e;
-    e.type = type;
-    e.framePoint = {design.x * scale, v->getFrameSize().height - design.y * scale};
-    d.handleInput(e);
-}
 
 // A node that a clipping parent has scrolled or cut out of view cannot be touched: a tap at its
 // centre would land on whatever is there, and the script would go on as though it had touched
@@ -481,6 +472,16 @@ bool ScriptRunner::runFile(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return runText(ss.str(), path);
+}
+
+void sendTouch(InputEvent::Type type, Vec2 design) {
+    Director& d = Director::getInstance();
+    GLView* v = d.getOpenGLView();
+    float scale = v->getScale();
+    InputEvent e;
+    e.type = type;
+    e.framePoint = {design.x * scale, v->getFrameSize().height - design.y * scale};
+    d.handleInput(e);
 }
 
 } // namespace eng

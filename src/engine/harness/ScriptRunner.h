@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Types.h"
+#include "engine/gl/Input.h"
+
 namespace eng {
 
 class Node;
@@ -42,5 +45,9 @@ private:
 
 // Splits a line into words; double quotes group words ("a b"), backslash escapes a quote.
 std::vector<std::string> splitWords(const std::string& line);
+
+// A touch at a point in design coordinates, through the view's frame coordinates and the
+// director, as the window's mouse goes: what the script's taps and drags send.
+void sendTouch(InputEvent::Type type, Vec2 design);
 
 } // namespace eng
